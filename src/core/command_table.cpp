@@ -1,0 +1,106 @@
+#include "core/command_table.h"
+
+#include "core/mouse.h"
+#include "text/text.h"
+
+namespace orv {
+
+const std::vector<TopMenu>& TopMenus() {
+  static const std::vector<TopMenu> menus = {
+      {"mnuFile", "&File"},   {"mnuMidi", "&Midi"},       {"mnuVoice", "&Voice"},
+      {"mnuHelp", "&Help"},   {"mnuProgram", "&Program"}, {"mnuTrouble", "&TroubleShooting"},
+  };
+  return menus;
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"mnuFileMinimize", "&Minimize Control Panel ", "mnuFile", "", false,
+       [](Mouse& m) { m.mnuFileMinimize_Click(); }},
+      {"mnuFileExit", "E&xit", "mnuFile", "", false, [](Mouse& m) { m.mnuFileExit_Click(); }},
+      {"mnuMidiOnOff", "Midi On/Off", "mnuMidi", "", true, [](Mouse& m) { m.midi.mnuMidiOnOff_Click(); }},
+      {"mnuMidiMouseInstrumentPreset", "Mouse Instrument Preset", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.cmdMouseInstrumentPreset_Click(); }},
+      {"mnuMidiHorizInstrument", "Horizontal Instrument", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.ChangeHorizontalInstrument(); }},
+      {"mnuMidiHorizVolume", "Horizontal Volume", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.mnuMidiHorizVolume_Click(); }},
+      {"mnuMidiVertInstrument", "Vertical Instrument", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.ChangeVerticalInstrument(); }},
+      {"mnuMidiVertVolume", "Vertical Volume", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.mnuMidiVertVolume_Click(); }},
+      {"mnuMidiMouseMelodyFormat", "Mouse Melody Format", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.cmdChangeMouseMelodyFormat_Click(); }},
+      {"mnuMidiDingVolume", "Ding Volume", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.mnuMidiDingVolume_Click(); }},
+      {"mnuMidiKeyboardScaling", "Keyboard Scaling For Midi Volumes", "mnuMidi", "", false,
+       [](Mouse& m) { m.toneCommands.mnuMidiKeyboardScaling_Click(); }},
+      {"mnuVoiceVolume", "Voice Volume", "mnuVoice", "", false,
+       [](Mouse& m) { m.voiceCommands.mnuVoiceVolume_Click(); }},
+      {"mnuVoiceSlowDown", "Slow Down", "mnuVoice", "F11", false,
+       [](Mouse& m) { m.voiceCommands.cmdSlowDownVoice_Click(); }},
+      {"mnuVoiceSpeedUp", "Speed Up", "mnuVoice", "F12", false,
+       [](Mouse& m) { m.voiceCommands.cmdSpeedUpVoice_Click(); }},
+      {"mnuVoiceMary", "Use Mary", "mnuVoice", "", false, [](Mouse& m) { m.voiceCommands.cmdVoiceMary_Click(); }},
+      {"mnuVoiceMike", "Use Mike", "mnuVoice", "", false, [](Mouse& m) { m.voiceCommands.cmdVoiceMike_Click(); }},
+      {"mnuVoiceSam", "Use Sam", "mnuVoice", "", false, [](Mouse& m) { m.voiceCommands.cmdVoiceSam_Click(); }},
+      {"mnuVoiceMute", "Mute Voice", "mnuVoice", "Ctrl+M", false,
+       [](Mouse& m) { m.voiceCommands.mnuVoiceMute_Click(); }},
+      {"mnuVoiceClearSapiVersion", "Clear Sapi Version", "mnuVoice", "", false,
+       [](Mouse& m) { m.voiceCommands.mnuVoiceClearSapiVersion_Click(); }},
+      {"mnuHelpInstructions", "Instructions", "mnuHelp", "F1", false,
+       [](Mouse& m) { m.help.mnuHelpInstructions_Click(); }},
+      {"mnuHelpAbout", "About Orvella", "mnuHelp", "", false, [](Mouse& m) { m.help.mnuHelpAbout_Click(); }},
+      {"mnuProgramMakeAutoStart", "Make AutoStart", "mnuProgram", "", false,
+       [](Mouse& m) { m.autoStart.mnuProgramMakeAutoStart_Click(); }},
+      {"mnuProgramMakeNotAutoStart", "Make Not AutoStart", "mnuProgram", "", false,
+       [](Mouse& m) { m.autoStart.mnuProgramMakeNotAutoStart_Click(); }},
+      {"mnuTroubleCrashReport", "Send Crash Report", "mnuTrouble", "", false,
+       [](Mouse& m) { m.crashReport.mnuTroubleCrashReport_Click(); }},
+      // Buttons.
+      {"cmdChangeMouseMelodyFormat", "Melody Format", "", "", false,
+       [](Mouse& m) { m.toneCommands.cmdChangeMouseMelodyFormat_Click(); }},
+      {"cmdMouseInstrumentPreset", "Instrument Preset", "", "", false,
+       [](Mouse& m) { m.toneCommands.cmdMouseInstrumentPreset_Click(); }},
+      {"cmdSlowDownVoice", "Slow Down", "", "", false, [](Mouse& m) { m.voiceCommands.cmdSlowDownVoice_Click(); }},
+      {"cmdSpeedUpVoice", "Speed Up", "", "", false, [](Mouse& m) { m.voiceCommands.cmdSpeedUpVoice_Click(); }},
+      {"cmdVoiceMary", "Voice Mary", "", "", false, [](Mouse& m) { m.voiceCommands.cmdVoiceMary_Click(); }},
+      {"cmdVoiceMike", "Voice Mike", "", "", false, [](Mouse& m) { m.voiceCommands.cmdVoiceMike_Click(); }},
+      {"cmdVoiceSam", "Voice Sam", "", "", false, [](Mouse& m) { m.voiceCommands.cmdVoiceSam_Click(); }},
+  };
+  return commands;
+}
+
+const PanelLayout& Layout() {
+  static const PanelLayout layout = {
+      "Orvella Control Center",
+      5400,
+      3945,
+      {
+          {"cmdChangeMouseMelodyFormat", "button", "Melody Format", 240, 1320, 2415, 375, 0, "MS Sans Serif"},
+          {"cmdMouseInstrumentPreset", "button", "Instrument Preset", 2760, 1320, 2415, 375, 1, "MS Sans Serif"},
+          {"cmdSlowDownVoice", "button", "Slow Down", 600, 600, 1335, 375, 2, "MS Sans Serif"},
+          {"cmdSpeedUpVoice", "button", "Speed Up", 3480, 600, 1335, 375, 3, "MS Sans Serif"},
+          {"cmdVoiceMary", "button", "Voice Mary", 240, 960, 1575, 375, 4, "MS Sans Serif"},
+          {"cmdVoiceMike", "button", "Voice Mike", 1800, 960, 1815, 375, 5, "MS Sans Serif"},
+          {"cmdVoiceSam", "button", "Voice Sam", 3600, 960, 1575, 375, 6, "MS Sans Serif"},
+          {"Image1", "picture", "", 120, 0, 5160, 3645, -1, ""},
+          {"Label1", "label", "", 120, 3720, 5175, 375, -1, "MS Serif"},
+      },
+      "Orvella, the audio mouse. All rights reserved by its makers.",
+  };
+  return layout;
+}
+
+const Command* FindCommand(const std::string& controlOrShortcut) {
+  const auto wanted = text::ToLower(controlOrShortcut);
+  for (const auto& c : Commands()) {
+    if (c.control == controlOrShortcut) return &c;
+  }
+  for (const auto& c : Commands()) {
+    if (!c.shortcut.empty() && text::ToLower(c.shortcut) == wanted) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace orv

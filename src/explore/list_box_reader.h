@@ -1,0 +1,25 @@
+// The list box entry under the pointer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace orv {
+
+class Mouse;
+
+class ListBoxReader {
+ public:
+  explicit ListBoxReader(Mouse& m) : m_(m) {}
+
+  std::int32_t LastListItem = 0;
+  std::int32_t LastTopIndex = 0;
+
+  bool ReadListBoxItemAtPoint(std::int32_t x, std::int32_t y, Hwnd window);
+
+ private:
+  Mouse& m_;
+};
+
+}  // namespace orv

@@ -1,0 +1,451 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sim/sim_parts.h"
+#include "platform/win_constants.h"
+#include "text/text.h"
+
+namespace orv::sim {
+
+namespace {
+std::map<std::string, ControlFactory>& ControlKinds() {
+  static std::map<std::string, ControlFactory> kinds;
+  return kinds;
+}
+}  // namespace
+
+void RegisterControlKind(const std::string& kind, ControlFactory factory) { ControlKinds()[kind] = std::move(factory); }
+
+std::shared_ptr<SimControl> MakeControl(const Json& spec) {
+  auto kind = spec.value("kind", std::string());
+  auto it = ControlKinds().find(kind);
+  if (it == ControlKinds().end()) return nullptr;
+  return it->second(spec);
+}
+
+int ButtonKey(const std::string& button) {
+  if (button == "right") return 0x02;
+  if (button == "middle") return 0x04;
+  return win::VK_LBUTTON;
+}
+
+struct SimDesktop::Impl {
+  explicit Impl(SimDesktop& d)
+      : windows(d), blocks(d), access(d), media(d), engines(d), registry(d), shell(d), toolkit(d), files(d) {}
+  SimWindows windows;
+  SimBlocks blocks;
+  SimAccess access;
+  SimMedia media;
+  SimEngines engines;
+  SimRegistry registry;
+  SimShell shell;
+  SimToolkit toolkit;
+  SimFiles files;
+};
+
+SimDesktop::SimDesktop(SimFolders f, SimPersistent& p) : persistent(p), folders(std::move(f)) {
+  impl_ = std::make_unique<Impl>(*this);
+  platform_ = std::make_unique<Platform>(Platform{impl_->windows, impl_->blocks, impl_->access, impl_->media,
+                                                  impl_->engines, impl_->registry, impl_->shell, impl_->toolkit,
+                                                  impl_->files});
+  processes[programPid] = SimProcess{programPid, true, "Orvella"};
+  // The control panel is a window of the program's own.
+  SimWindow panelWindow;
+  panelWindow.id = "panel";
+  panelWindow.className = "ThunderRT6FormDC";
+  panelWindow.text = "Orvella Control Center";
+  panelWindow.rect = Rect{0, 0, 366, 310};
+  panelWindow.pid = programPid;
+  panelWindow.visible = false;  // minimised during start-up; scenarios may show it
+  panel = AddWindow(panelWindow);
+}
+
+SimDesktop::~SimDesktop() = default;
+
+void SimDesktop::Record(Json event) {
+  Json out;
+  out["t"] = static_cast<double>(now_) / 1000.0;
+  if (runIndex != 0) out["run"] = runIndex;
+  for (auto& [k, v] : event.items()) out[k] = v;
+  transcript.push_back(std::move(out));
+}
+
+std::vector<Json> SimDesktop::Events(const std::string& ev) const {
+  std::vector<Json> out;
+  for (const auto& e : transcript) {
+    if (e.value("ev", std::string()) == ev) out.push_back(e);
+  }
+  return out;
+}
+
+// --- pointer and keys ----------------------------------------------------------------------
+
+void SimDesktop::MovePointer(Micros at, Point to) {
+  pointer_.push_back(PointerSegment{at, at, to, to});
+  std::stable_sort(pointer_.begin(), pointer_.end(), [](auto& a, auto& b) { return a.t0 < b.t0; });
+}
+
+void SimDesktop::PathPointer(Micros at, Point to, Micros duration) {
+  Point from = PointerAt(at);
+  pointer_.push_back(PointerSegment{at, at + std::max<Micros>(duration, 0), from, to});
+  std::stable_sort(pointer_.begin(), pointer_.end(), [](auto& a, auto& b) { return a.t0 < b.t0; });
+}
+
+Point SimDesktop::PointerAt(Micros t) const {
+  Point p{screenWidth / 2, screenHeight / 2};
+  for (const auto& s : pointer_) {
+    if (s.t0 > t) break;
+    if (t >= s.t1 || s.t1 == s.t0) {
+      p = s.p1;
+    } else {
+      const double f = static_cast<double>(t - s.t0) / static_cast<double>(s.t1 - s.t0);
+      p.x = s.p0.x + static_cast<std::int32_t>(std::lround((s.p1.x - s.p0.x) * f));
+      p.y = s.p0.y + static_cast<std::int32_t>(std::lround((s.p1.y - s.p0.y) * f));
+    }
+  }
+  return p;
+}
+
+void SimDesktop::KeyDown(Micros at, int vk) {
+  auto& v = keys_[vk];
+  v.emplace_back(at, true);
+  std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+void SimDesktop::KeyUp(Micros at, int vk) {
+  auto& v = keys_[vk];
+  v.emplace_back(at, false);
+  std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+bool SimDesktop::KeyIsDown(int vk, Micros t) const {
+  auto it = keys_.find(vk);
+  if (it == keys_.end()) return false;
+  bool down = false;
+  for (const auto& [at, d] : it->second) {
+    if (at > t) break;
+    down = d;
+  }
+  return down;
+}
+
+std::optional<std::int16_t> SimDesktop::QueryKey(int vk) {
+  std::uint16_t state = KeyIsDown(vk, now_) ? 0x8000 : 0;
+  auto last = lastKeyQuery_.find(vk);
+  const Micros since = last == lastKeyQuery_.end() ? -1 : last->second;
+  auto it = keys_.find(vk);
+  if (it != keys_.end()) {
+    for (const auto& [at, d] : it->second) {
+      if (d && at > since && at <= now_) state |= 1;
+    }
+  }
+  lastKeyQuery_[vk] = now_;
+  return static_cast<std::int16_t>(state);
+}
+
+void SimDesktop::ButtonDown(Micros at, const std::string& button) {
+  KeyDown(at, ButtonKey(button));
+  std::uint32_t msg = button == "right"    ? win::WM_RBUTTONDOWN
+                      : button == "middle" ? win::WM_MBUTTONDOWN
+                                           : win::WM_LBUTTONDOWN;
+  Schedule(Scheduled{at, 0, "hook", msg, {}, {}});
+}
+
+void SimDesktop::ButtonUp(Micros at, const std::string& button) {
+  KeyUp(at, ButtonKey(button));
+  std::uint32_t msg = button == "right"    ? win::WM_RBUTTONUP
+                      : button == "middle" ? win::WM_MBUTTONUP
+                                           : win::WM_LBUTTONUP;
+  Schedule(Scheduled{at, 0, "hook", msg, {}, {}});
+}
+
+void SimDesktop::Click(Micros at, const std::string& button, bool doubleClick, Micros hold) {
+  ButtonDown(at, button);
+  ButtonUp(at + hold, button);
+  if (doubleClick) {
+    const Micros second = at + 2 * hold;
+    KeyDown(second, ButtonKey(button));
+    std::uint32_t dbl = button == "right"    ? win::WM_RBUTTONDBLCLK
+                        : button == "middle" ? win::WM_MBUTTONDBLCLK
+                                             : win::WM_LBUTTONDBLCLK;
+    Schedule(Scheduled{second, 0, "hook", dbl, {}, {}});
+    ButtonUp(second + hold, button);
+  }
+}
+
+// --- windows -------------------------------------------------------------------------------
+
+Hwnd SimDesktop::AddWindow(SimWindow w) {
+  w.hwnd = nextHwnd_;
+  nextHwnd_ += 0x10;
+  const Hwnd h = w.hwnd;
+  if (w.parent != 0) {
+    if (auto* p = Window(w.parent)) p->children.push_back(h);
+  } else {
+    topLevel.push_back(h);
+  }
+  if (!processes.count(w.pid)) processes[w.pid] = SimProcess{w.pid, true, ""};
+  windows[h] = std::move(w);
+  return h;
+}
+
+SimWindow* SimDesktop::Window(Hwnd h) {
+  auto it = windows.find(h);
+  return it == windows.end() ? nullptr : &it->second;
+}
+
+SimWindow* SimDesktop::WindowById(const std::string& id) {
+  for (auto& [h, w] : windows) {
+    if (w.id == id) return &w;
+  }
+  return nullptr;
+}
+
+void SimDesktop::RemoveWindow(Hwnd h) {
+  auto* w = Window(h);
+  if (!w) return;
+  auto children = w->children;
+  for (Hwnd c : children) RemoveWindow(c);
+  w = Window(h);
+  if (!w) return;
+  if (w->parent) {
+    if (auto* p = Window(w->parent)) std::erase(p->children, h);
+  } else {
+    std::erase(topLevel, h);
+  }
+  windows.erase(h);
+}
+
+SimWindow* SimDesktop::Touch(Hwnd h) {
+  auto* w = Window(h);
+  if (!w) return nullptr;
+  if (w->vanishAfterCalls == 0) {
+    Record({{"ev", "window_vanished"}, {"window", w->id}});
+    RemoveWindow(h);
+    return nullptr;
+  }
+  if (w->vanishAfterCalls > 0) --w->vanishAfterCalls;
+  return w;
+}
+
+Hwnd SimDesktop::WindowAt(Point p) {
+  std::function<Hwnd(Hwnd)> deepest = [&](Hwnd h) -> Hwnd {
+    auto* w = Window(h);
+    if (!w) return 0;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+      auto* c = Window(*it);
+      if (c && c->visible && c->rect.Contains(p)) return deepest(*it);
+    }
+    return h;
+  };
+  for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) {
+    auto* w = Window(*it);
+    if (w && w->visible && w->rect.Contains(p)) return deepest(*it);
+  }
+  return 0;
+}
+
+MenuHandle SimDesktop::AddMenu(SimMenu menu) {
+  menu.handle = nextMenu;
+  nextMenu += 0x10;
+  const MenuHandle h = menu.handle;
+  menus[h] = std::move(menu);
+  return h;
+}
+
+std::vector<std::uint8_t>* SimDesktop::MessageBuffer(const SimWindow& target, Address address, bool systemCopied) {
+  auto it = blocks.find(address);
+  if (it == blocks.end()) return nullptr;
+  SimBlock& b = it->second;
+  if (systemCopied) {
+    // The system copies the text into a buffer of the caller's own; a buffer inside the
+    // target is unreachable from the caller and the message fails.
+    if (b.kind != BlockKind::SystemCopied) return nullptr;
+  } else {
+    if (b.kind != BlockKind::TargetProcess || b.owner != target.pid) return nullptr;
+  }
+  return &b.bytes;
+}
+
+// --- scheduling and delivery ------------------------------------------------------------
+
+void SimDesktop::Schedule(Scheduled s) {
+  s.seq = ++seq_;
+  scheduled_.push_back(std::move(s));
+  std::stable_sort(scheduled_.begin(), scheduled_.end(),
+                   [](const Scheduled& a, const Scheduled& b) { return a.at < b.at || (a.at == b.at && a.seq < b.seq); });
+}
+
+std::optional<Micros> SimDesktop::NextEventTime() const {
+  std::optional<Micros> next;
+  for (const auto& s : scheduled_) {
+    if (modalDepth > 0 && s.what == "command") continue;
+    next = s.at;
+    break;
+  }
+  if (timerEnabled && timerIntervalMs > 0) {
+    if (!next || timerDue < *next) next = timerDue;
+  }
+  if (killAt && (!next || *killAt < *next)) next = *killAt;
+  return next;
+}
+
+void SimDesktop::DeliverTick() {
+  timerDue = now_ + static_cast<Micros>(timerIntervalMs) * 1000;
+  if (recordTicks) Record({{"ev", "tick"}});
+  if (!sink) return;
+  ++handlerDepth;
+  try {
+    sink->OnTimer();
+  } catch (...) {
+    --handlerDepth;
+    throw;
+  }
+  --handlerDepth;
+}
+
+void SimDesktop::Deliver(const Scheduled& s) {
+  if (s.what == "hook") {
+    if (!clickHookOn) return;
+    Record({{"ev", "hook"}, {"message", s.message}});
+    if (sink) sink->OnHookMouseMessage(s.message);
+  } else if (s.what == "command") {
+    Record({{"ev", "command"}, {"control", s.name}});
+    if (sink) sink->OnCommand(s.name);
+  } else if (s.what == "close") {
+    Record({{"ev", "window_closed"}});
+    if (sink) sink->OnTerminate();
+    throw ProcessEnded{"window closed"};
+  } else if (s.what == "vanish") {
+    if (auto* w = WindowById(s.name)) {
+      Record({{"ev", "window_vanished"}, {"window", s.name}});
+      RemoveWindow(w->hwnd);
+    }
+  } else if (s.what == "text") {
+    if (auto* w = WindowById(s.name)) w->text = s.data.get<std::string>();
+  } else if (s.what == "update") {
+    if (auto* w = WindowById(s.name)) {
+      if (s.data.contains("text")) w->text = s.data["text"].get<std::string>();
+      if (s.data.contains("visible")) w->visible = s.data["visible"].get<bool>();
+      if (w->control) w->control->Update(*this, *w, s.data);
+    }
+  } else if (s.what == "unknown_shortcut") {
+    Record({{"ev", "error"}, {"what", "no command has the shortcut " + s.name}});
+  } else if (s.what == "menu_show") {
+    showingMenus.insert(static_cast<MenuHandle>(s.data.get<std::uint64_t>()));
+  } else if (s.what == "menu_hide") {
+    showingMenus.erase(static_cast<MenuHandle>(s.data.get<std::uint64_t>()));
+  }
+}
+
+void SimDesktop::DeliverDue() {
+  while (true) {
+    if (killAt && now_ >= *killAt) {
+      killAt.reset();
+      throw ProcessEnded{"killed"};
+    }
+    // The oldest due scheduled delivery first, then the timer.
+    auto it = std::find_if(scheduled_.begin(), scheduled_.end(), [&](const Scheduled& s) {
+      return s.at <= now_ && !(modalDepth > 0 && s.what == "command");
+    });
+    if (it != scheduled_.end() && (!(timerEnabled && timerIntervalMs > 0) || it->at <= timerDue)) {
+      Scheduled s = *it;
+      scheduled_.erase(it);
+      Deliver(s);
+      continue;
+    }
+    if (timerEnabled && timerIntervalMs > 0 && timerDue <= now_) {
+      DeliverTick();
+      continue;
+    }
+    if (it != scheduled_.end()) {
+      Scheduled s = *it;
+      scheduled_.erase(it);
+      Deliver(s);
+      continue;
+    }
+    break;
+  }
+}
+
+void SimDesktop::RunUntil(Micros until) {
+  while (true) {
+    DeliverDue();
+    auto next = NextEventTime();
+    if (!next || *next > until) {
+      if (now_ < until) now_ = until;
+      return;
+    }
+    if (*next > now_) now_ = *next;
+  }
+}
+
+void SimDesktop::ModalWait(Micros until) {
+  ++modalDepth;
+  try {
+    while (true) {
+      DeliverDue();
+      auto next = NextEventTime();
+      if (!next || *next > until) {
+        if (now_ < until) now_ = until;
+        break;
+      }
+      if (*next > now_) now_ = *next;
+    }
+    DeliverDue();
+  } catch (...) {
+    --modalDepth;
+    throw;
+  }
+  --modalDepth;
+}
+
+// --- files -----------------------------------------------------------------------------------
+
+namespace {
+bool StartsWithFolder(const std::string& path, const std::string& folder, std::string* rest) {
+  const auto lp = text::ToLower(path);
+  const auto lf = text::ToLower(folder);
+  if (lp.size() <= lf.size() || lp.compare(0, lf.size(), lf) != 0 || path[lf.size()] != '\\') return false;
+  *rest = path.substr(lf.size() + 1);
+  return true;
+}
+
+std::filesystem::path Under(const std::filesystem::path& dir, const std::string& rest) {
+  std::filesystem::path p = dir;
+  std::string part;
+  for (char c : rest) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) p /= part;
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) p /= part;
+  return p;
+}
+}  // namespace
+
+std::optional<std::filesystem::path> SimDesktop::RealPath(const std::string& path) const {
+  std::string rest;
+  if (StartsWithFolder(path, folders.programFolder, &rest)) return Under(folders.programDir, rest);
+  if (StartsWithFolder(path, folders.currentDirectory, &rest)) return Under(folders.currentDir, rest);
+  const bool absolute = path.size() >= 2 && (path[1] == ':' || path[0] == '\\');
+  if (absolute || path.empty()) return std::nullopt;
+  return Under(folders.currentDir, path);
+}
+
+bool SimDesktop::IsReadOnly(const std::string& path) const {
+  std::string rest;
+  if (StartsWithFolder(path, folders.programFolder, &rest)) return false;
+  return folders.currentDirReadOnly;
+}
+
+double SimDesktop::Sapi5MsPerChar(std::int32_t rate) { return 10000.0 / (170.0 * std::pow(3.0, rate / 10.0)); }
+
+double SimDesktop::Sapi4MsPerChar(std::int32_t speed) { return 10000.0 / std::max(speed, 1); }
+
+}  // namespace orv::sim

@@ -1,0 +1,5 @@
+#include "settings/registry_layer.h"
+
+#include "core/mouse.h"
+
+namespace orv {}  // namespace orv

@@ -1,0 +1,47 @@
+#include "speech/spoken_prompts.h"
+
+#include "core/mouse.h"
+#include "platform/win_constants.h"
+#include "text/text.h"
+
+namespace orv {
+
+std::int32_t SpokenPrompts::SpokenMsgBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
+  const std::string spoken = text::Replace(prompt, "\r\n", " ");
+  const bool timerWasOn = m_.Timer1Enabled();
+  m_.SetTimer1(false);
+  m_.clicks.ClickText.clear();
+  switch (buttons) {
+    case win::MB_OK:
+      m_.speech.SpeakNow(spoken + " Hit Enter.");
+      break;
+    case win::MB_YESNOCANCEL:
+      m_.speech.SpeakNow(spoken + " Y for yes, N for No, Escape for Nevermind.");
+      break;
+    case win::MB_YESNO:
+      m_.speech.SpeakNow(spoken + " Y for yes, N for No.");
+      break;
+    default:
+      break;
+  }
+  const std::int32_t answer = m_.os.toolkit.MessageBox(prompt, buttons, title);
+  m_.speech.SpeakNow(answer == win::IDYES ? "Yes." : answer == win::IDNO ? "No." : "Thank you.");
+  m_.SetTimer1(timerWasOn);
+  return answer;
+}
+
+std::string SpokenPrompts::SpokenInputBox(const std::string& prompt, const std::string& title,
+                                          const std::optional<std::string>& defaultText) {
+  const bool timerWasOn = m_.Timer1Enabled();
+  m_.SetTimer1(false);
+  std::string spoken = prompt;
+  if (defaultText && !defaultText->empty()) spoken += ", default = " + *defaultText + ".";
+  m_.clicks.ClickText.clear();
+  m_.speech.SpeakNow(spoken + " When you're done typing it, please hit enter.");
+  const std::string answer = m_.os.toolkit.InputBox(prompt, title, defaultText.value_or(""));
+  m_.speech.SpeakNow("Thank you.");
+  m_.SetTimer1(timerWasOn);
+  return answer;
+}
+
+}  // namespace orv

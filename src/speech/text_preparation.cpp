@@ -1,0 +1,118 @@
+#include "speech/text_preparation.h"
+
+#include <utility>
+
+#include "core/mouse.h"
+#include "platform/win_constants.h"
+#include "text/text.h"
+
+namespace orv {
+
+namespace {
+using Rule = std::pair<const char*, const char*>;
+
+std::string ApplyRules(std::string s, std::initializer_list<Rule> rules) {
+  for (const auto& [find, with] : rules) s = text::Replace(s, find, with);
+  return s;
+}
+}  // namespace
+
+std::string ClockReading(const std::string& caption) {
+  std::string t = text::Remove(caption, ", client area");
+  t = text::Remove(t, " ");
+  t = text::Replace(text::ToUpper(t), "PM", " PM");
+  t = text::Replace(t, "AM", " AM");
+  t = ApplyRules(t, {{":00", " oclock"},       {":0", " oh "},          {":20", " twenty "},
+                     {":30", " thirty "},      {":40", " fourty "},     {":50", " fifty "},
+                     {":2", " twenty- "},      {":3", " thirty- "},     {":4", " fourty- "},
+                     {":5", " fifty- "},       {":0", " oh "},          {":10", " ten "},
+                     {":11", " eleven "},      {":12", " twelve "},     {":13", " thirteen "},
+                     {":14", " four teen "},   {":15", " fifteen "},    {":16", " six teen "},
+                     {":17", " seven teen "},  {":18", " eight teen "}, {":19", " nine teen "}});
+  return "System Clock, " + t;
+}
+
+std::string PrepareSpeechText(const std::string& input, bool spelling) {
+  if (input.empty()) return "";
+  std::string result;
+  std::optional<char32_t> previous;
+  int repeats = 0;
+  bool previousWasSpace = false;
+  for (char32_t c : text::ToCodePoints(input)) {
+    std::string piece = text::FromCodePoint(c);
+    if (!text::IsLetter(c) && c >= U'0' && c <= U'9') piece = " " + piece + " ";
+    if (previous && piece == text::FromCodePoint(*previous)) {
+      ++repeats;
+    } else {
+      repeats = 0;
+    }
+    const bool capital = piece != text::ToLower(piece);
+    if (capital && spelling) piece = "Capitl " + piece;
+    if (repeats <= 3) {
+      if (spelling || (capital && !previousWasSpace)) result += " ";
+      result += piece;
+    }
+    previousWasSpace = piece == " ";
+    previous = c;
+  }
+  result = text::Replace(result, ".", " dot ");
+  return FixPronunciation(result);
+}
+
+std::string FixPronunciation(const std::string& input) {
+  std::string t = text::Trim(input);
+  if (text::ToLower(t) == "the") t = "dthoghh";
+  return ApplyRules(t, {{" A ", " eigh "},
+                        {" a ", " eigh "},
+                        {"^", " carat "},
+                        {" to ", " too "},
+                        {" this ", " thihs "},
+                        {" email", " eemail"}});
+}
+
+namespace {
+// The class name in words before the system names are replaced (steps 1 to 5).
+std::string ClassWords(const std::string& className, bool spelling) {
+  std::string t = ApplyRules(className, {{"ComboLBox", "OpenCombobox"},
+                                         {"bar", "Bar"},
+                                         {"iexplore", "internet explorer"},
+                                         {"box", "Box"},
+                                         {"edit", "Edit"}});
+  t = text::ToLower(PrepareSpeechText(t, spelling));
+  // "Mso" without regard to case: the text is in lower case by now.
+  return ApplyRules(t, {{"mso", " M S O "},
+                        {"thunder", ""},
+                        {"afx", " A F X "},
+                        {"vba", " V B A-   "},
+                        {"vb", " V B "},
+                        {"sys", ""}});
+}
+
+std::string SystemClassNames(const std::string& words) {
+  return ApplyRules(words, {{"shell_ tray wnd", "Tasck-Bar"},
+                            {"tray notify wnd", "Siss-Tray"},
+                            {"re bar window 3  2", "Ree-Bar"},
+                            {"tool bar window 3  2", "Tool-Bar"}});
+}
+}  // namespace
+
+std::string SpokenClassNameFor(const std::string& className, bool spelling) {
+  return SystemClassNames(ClassWords(className, spelling));
+}
+
+bool TextPreparation::SpellingMode() {
+  auto shift = m_.KeyDown(win::VK_SHIFT);
+  return shift.value_or(false) && !m_.AnnouncingTopWindow;
+}
+
+std::string TextPreparation::PrepareSpeechText(const std::string& text) {
+  return orv::PrepareSpeechText(text, SpellingMode());
+}
+
+std::string TextPreparation::GetSpokenClassName() {
+  SpokenClassName = ClassWords(m_.dispatcher.mOfficialClassName, SpellingMode());
+  SpokenClassName = SystemClassNames(SpokenClassName);
+  return SpokenClassName;
+}
+
+}  // namespace orv
