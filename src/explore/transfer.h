@@ -1,0 +1,49 @@
+// The transfer interface: memory blocks that another process's window can use as a
+// message's pointer argument.
+//
+// Every use follows one order: take the window's process; allocate; copy the prepared
+// local buffer in; send the message with the block's address; copy back where the caller
+// needs what the window wrote; release. No result is tested by the readers: a failed
+// allocation or copy leaves the local buffer as it was.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace orv::transfer {
+
+// The byte count of a copy is a 16-bit signed value: a count above 32767 fails.
+inline constexpr std::size_t kMaxCopy = 32767;
+
+inline Address Allocate(CrossProcess& blocks, std::uint32_t size, Pid process, BlockKind kind) {
+  return blocks.AllocateBlock(size, process, kind);
+}
+
+inline bool CopyTo(CrossProcess& blocks, std::span<const std::uint8_t> local, Address block, Pid process) {
+  if (local.size() > kMaxCopy || block == 0) return false;
+  return blocks.CopyToBlock(block, local, process);
+}
+
+inline bool CopyFrom(CrossProcess& blocks, std::span<std::uint8_t> local, Address block, Pid process) {
+  if (local.size() > kMaxCopy || block == 0) return false;
+  return blocks.CopyFromBlock(block, local, process);
+}
+
+inline bool Free(CrossProcess& blocks, Address block, Pid process) {
+  if (block == 0) return false;
+  return blocks.FreeBlock(block, process);
+}
+
+// UTF-16 text as little-endian bytes, and back (up to the first zero character).
+std::vector<std::uint8_t> Utf16Bytes(std::u16string_view units);
+std::u16string Utf16FromBytes(std::span<const std::uint8_t> bytes);
+// Little-endian fields inside a structure buffer.
+void Put32(std::span<std::uint8_t> buffer, std::size_t offset, std::uint32_t value);
+void Put64(std::span<std::uint8_t> buffer, std::size_t offset, std::uint64_t value);
+std::uint32_t Get32(std::span<const std::uint8_t> buffer, std::size_t offset);
+
+}  // namespace orv::transfer
