@@ -19,6 +19,8 @@ std::map<std::string, ControlFactory>& ControlKinds() {
 void RegisterControlKind(const std::string& kind, ControlFactory factory) { ControlKinds()[kind] = std::move(factory); }
 
 std::shared_ptr<SimControl> MakeControl(const Json& spec) {
+  static const bool registered = (RegisterBuiltinControls(), true);
+  (void)registered;
   auto kind = spec.value("kind", std::string());
   auto it = ControlKinds().find(kind);
   if (it == ControlKinds().end()) return nullptr;

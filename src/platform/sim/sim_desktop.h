@@ -76,6 +76,9 @@ using ControlFactory = std::function<std::shared_ptr<SimControl>(const Json& spe
 // Registers a control kind for scenarios ({"control": {"kind": NAME, ...}}).
 void RegisterControlKind(const std::string& kind, ControlFactory factory);
 std::shared_ptr<SimControl> MakeControl(const Json& spec);  // nullptr for an unknown kind
+// Registers the control kinds the simulated desktop knows (sim_controls.cpp); called once
+// by MakeControl, so that no registration depends on static initialisation order.
+void RegisterBuiltinControls();
 
 // One menu of a window: items laid out on screen while the menu is showing.
 struct SimMenuItem {
