@@ -39,6 +39,10 @@ inline constexpr std::uint32_t LB_GETTEXTLEN = 0x018A;
 inline constexpr std::uint32_t LB_GETTOPINDEX = 0x018E;
 inline constexpr std::uint32_t LB_ITEMFROMPOINT = 0x01A9;
 
+// Combo boxes.
+inline constexpr std::uint32_t CB_GETLBTEXT = 0x0148;
+inline constexpr std::uint32_t CB_GETLBTEXTLEN = 0x0149;
+
 // List views (wide forms where there are two).
 inline constexpr std::uint32_t LVM_GETITEMW = 0x104B;
 inline constexpr std::uint32_t LVM_HITTEST = 0x1039;

@@ -1,0 +1,32 @@
+#include "platform/win32/pure/boundary.h"
+
+#include "text/text.h"
+
+namespace orv::win32 {
+
+std::string TextFromWideBuffer(const char16_t* buffer, std::size_t capacity) {
+  if (!buffer) return "";
+  std::size_t n = 0;
+  while (n < capacity && buffer[n] != 0) ++n;
+  return text::FromUtf16(std::u16string_view(buffer, n));
+}
+
+std::u16string WideArgument(std::string_view utf8) {
+  std::u16string w = text::ToUtf16(utf8);
+  const auto zero = w.find(u'\0');
+  if (zero != std::u16string::npos) w.resize(zero);
+  return w;
+}
+
+std::uint64_t RegistryHandleBits(std::uint64_t key, int pointerBits) {
+  if (pointerBits >= 64 && key >= 0x80000000u && key <= 0x80000006u) return key | 0xFFFFFFFF00000000ull;
+  return key;
+}
+
+double SecondsSinceMidnight(int hour, int minute, int second, int millisecond) {
+  return hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;
+}
+
+bool ProcessIs64Bit(bool systemIs64Bit, bool runsUnderWow64) { return systemIs64Bit && !runsUnderWow64; }
+
+}  // namespace orv::win32

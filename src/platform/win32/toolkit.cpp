@@ -1,0 +1,469 @@
+// The control panel window, Timer1, the message pump, the message and input boxes, the
+// screen, the clock and the click hook.
+#include "platform/win32/internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/pure/click_pairing.h"
+#include "platform/win32/pure/dialog_template.h"
+#include "platform/win32/pure/logo.h"
+
+namespace orv::win32 {
+
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"OrvellaControlPanel";
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kHookMessage = WM_APP + 1;  // wParam: the mouse button message
+
+template <typename Fn>
+Fn SystemFunction(const wchar_t* module, const char* name) {
+  HMODULE m = GetModuleHandleW(module);
+  if (!m) m = LoadLibraryW(module);
+  if (!m) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
+}
+
+// Dots per inch of the primary display.
+UINT PrimaryDpi() {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = SystemFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+  if (getDpiForMonitor) {
+    UINT x = 0, y = 0;
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (SUCCEEDED(getDpiForMonitor(primary, 0 /* effective */, &x, &y)) && x > 0) return x;
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+HFONT MakeFont(const std::string& face, int points, UINT dpi) {
+  return CreateFontW(-MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, Wide(face).c_str());
+}
+
+// --- the click hook --------------------------------------------------------------------------
+// The low-level hook runs on a thread of its own that does nothing but answer it, so that
+// the system's mouse never waits for the user-interface thread while that thread speaks,
+// waits for a window or shows a box (the system drops a hook that answers too slowly).
+// Each button message is posted to the panel and reaches the program there, on the
+// user-interface thread.
+HWND g_hookTarget = nullptr;
+ClickPairer g_pairer;  // used on the hook thread only
+HANDLE g_hookReady = nullptr;
+
+LRESULT CALLBACK LowLevelMouse(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && ClickPairer::IsButtonMessage(static_cast<std::uint32_t>(wParam))) {
+    const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+    DoubleClickLimits limits;
+    limits.timeMs = GetDoubleClickTime();
+    limits.width = GetSystemMetrics(SM_CXDOUBLECLK);
+    limits.height = GetSystemMetrics(SM_CYDOUBLECLK);
+    const std::uint32_t message =
+        g_pairer.Report(static_cast<std::uint32_t>(wParam), info->pt.x, info->pt.y, info->time, limits);
+    PostMessageW(g_hookTarget, kHookMessage, message, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+DWORD WINAPI HookThread(LPVOID) {
+  MSG msg;
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the thread's queue exists from here
+  HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, LowLevelMouse, GetModuleHandleW(nullptr), 0);
+  SetEvent(g_hookReady);
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (hook) UnhookWindowsHookEx(hook);
+  return 0;
+}
+
+// --- the input box -----------------------------------------------------------------------------
+constexpr WORD kPromptId = 100;
+constexpr WORD kAnswerId = 101;
+
+struct InputBoxState {
+  std::string defaultText;
+  std::string answer;
+};
+
+INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* state = reinterpret_cast<InputBoxState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      SetDlgItemTextW(dialog, kAnswerId, Wide(state->defaultText).c_str());
+      HWND answer = GetDlgItem(dialog, kAnswerId);
+      SendMessageW(answer, EM_SETSEL, 0, -1);
+      SetForegroundWindow(dialog);
+      SetFocus(answer);
+      return FALSE;  // the focus is set
+    }
+    case WM_COMMAND: {
+      auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+      if (LOWORD(wParam) == IDOK) {
+        HWND answer = GetDlgItem(dialog, kAnswerId);
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(answer)) + 1, L'\0');
+        const int n = GetWindowTextW(answer, text.data(), static_cast<int>(text.size()));
+        text.resize(static_cast<std::size_t>(std::max(n, 0)));
+        if (state) state->answer = Utf8(text);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {  // Cancel, Escape and the close box
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+std::vector<DWORD> InputBoxTemplate(const std::string& prompt, const std::string& title) {
+  DialogSpec spec;
+  spec.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_SETFOREGROUND | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  spec.cx = 252;
+  spec.cy = 92;
+  spec.title = title;
+  spec.font = "MS Shell Dlg";
+  spec.pointSize = 8;
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  spec.items = {
+      {child | SS_LEFT | SS_NOPREFIX, 0, 7, 7, 186, 58, kPromptId, 0x0082, prompt},
+      {child | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 70, 238, 13, kAnswerId, 0x0081, ""},
+      {child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 198, 7, 47, 14, IDOK, 0x0080, "OK"},
+      {child | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 25, 47, 14, IDCANCEL, 0x0080, "Cancel"},
+  };
+  const std::vector<std::uint8_t> bytes = BuildDialogTemplate(spec);
+  std::vector<DWORD> aligned((bytes.size() + 3) / 4, 0);
+  std::memcpy(aligned.data(), bytes.data(), bytes.size());
+  return aligned;
+}
+
+}  // namespace
+
+W32Toolkit::W32Toolkit(HINSTANCE instance) : instance_(instance) {}
+
+W32Toolkit::~W32Toolkit() {
+  if (hookThread_) {
+    PostThreadMessageW(hookThreadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(hookThread_, 1000);
+    CloseHandle(hookThread_);
+  }
+  if (g_hookReady) CloseHandle(g_hookReady);
+  if (panel_) DestroyWindow(panel_);
+  if (accelerators_) DestroyAcceleratorTable(accelerators_);
+  if (buttonFont_) DeleteObject(buttonFont_);
+  if (labelFont_) DeleteObject(labelFont_);
+}
+
+// --- the panel ---------------------------------------------------------------------------
+
+UINT W32Toolkit::PanelDpi() const {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = SystemFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  if (getDpiForWindow && panel_) {
+    if (const UINT dpi = getDpiForWindow(panel_)) return dpi;
+  }
+  return PrimaryDpi();
+}
+
+bool W32Toolkit::CreatePanel() {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PanelProc;
+  wc.hInstance = instance_;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = kPanelClass;
+  if (!RegisterClassExW(&wc)) return false;
+
+  logo_ = LogoBmp();
+  plan_ = PlanPanel(TwipsPerPixelForDpi(96));
+
+  // Menus with their access letters, shortcuts and check marks.
+  menu_ = CreateMenu();
+  for (const auto& menu : plan_.menus) {
+    HMENU popup = CreatePopupMenu();
+    for (const auto& item : menu.items) {
+      AppendMenuW(popup, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(item.id),
+                  Wide(item.text).c_str());
+      menuIds_[item.control] = item.id;
+    }
+    AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), Wide(menu.caption).c_str());
+  }
+  std::vector<ACCEL> keys;
+  for (const auto& a : plan_.accelerators) {
+    BYTE flags = FVIRTKEY;
+    if (a.key.ctrl) flags |= FCONTROL;
+    if (a.key.shift) flags |= FSHIFT;
+    if (a.key.alt) flags |= FALT;
+    keys.push_back(ACCEL{flags, a.key.virtualKey, static_cast<WORD>(a.id)});
+  }
+  if (!keys.empty()) accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  panel_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, Wide(plan_.caption).c_str(), style, CW_USEDEFAULT,
+                           CW_USEDEFAULT, plan_.clientWidth, plan_.clientHeight, nullptr, menu_, instance_, this);
+  if (!panel_) return false;
+  g_hookTarget = panel_;
+
+  // The buttons in tab order (creation order is tab order), then the label.
+  for (const auto& b : plan_.buttons) {
+    HWND h = CreateWindowExW(0, L"BUTTON", Wide(b.caption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                             0, 0, 10, 10, panel_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), instance_, nullptr);
+    buttons_.push_back({b.id, h});
+  }
+  label_ = CreateWindowExW(0, L"STATIC", Wide(plan_.labelText).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                           0, 0, 10, 10, panel_, nullptr, instance_, nullptr);
+  LayOut(PanelDpi());
+  ApplyTimer();
+  return true;
+}
+
+void W32Toolkit::LayOut(UINT dpi) {
+  plan_ = PlanPanel(TwipsPerPixelForDpi(dpi));
+  if (buttonFont_) DeleteObject(buttonFont_);
+  if (labelFont_) DeleteObject(labelFont_);
+  buttonFont_ = MakeFont(plan_.buttonFont, 8, dpi);
+  labelFont_ = MakeFont(plan_.labelFont, 8, dpi);
+
+  RECT r{0, 0, plan_.clientWidth, plan_.clientHeight};
+  using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = SystemFunction<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(panel_, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(panel_, GWL_EXSTYLE));
+  if (!adjustForDpi || !adjustForDpi(&r, style, TRUE, exStyle, dpi)) AdjustWindowRectEx(&r, style, TRUE, exStyle);
+  SetWindowPos(panel_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A menu bar that wraps onto a second line takes client height: make room for it.
+  RECT client{};
+  GetClientRect(panel_, &client);
+  if (client.bottom < plan_.clientHeight) {
+    SetWindowPos(panel_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + plan_.clientHeight - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  for (std::size_t i = 0; i < buttons_.size() && i < plan_.buttons.size(); ++i) {
+    const PixelRect& p = plan_.buttons[i].rect;
+    MoveWindow(buttons_[i].second, p.left, p.top, p.width, p.height, TRUE);
+    SendMessageW(buttons_[i].second, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), TRUE);
+  }
+  if (label_) {
+    MoveWindow(label_, plan_.label.left, plan_.label.top, plan_.label.width, plan_.label.height, TRUE);
+    SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), TRUE);
+  }
+  InvalidateRect(panel_, nullptr, TRUE);
+}
+
+void W32Toolkit::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(panel_, &ps);
+  if (dc && logo_.size() > kBmpFileHeaderBytes + kBmpInfoHeaderBytes) {
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(logo_.data() + kBmpFileHeaderBytes);
+    const auto* bits = logo_.data() + kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchDIBits(dc, plan_.picture.left, plan_.picture.top, plan_.picture.width, plan_.picture.height, 0, 0,
+                  kLogoWidth, kLogoHeight, bits, info, DIB_RGB_COLORS, SRCCOPY);
+  }
+  EndPaint(panel_, &ps);
+}
+
+void W32Toolkit::ShowPanel() {
+  if (!panel_) return;
+  ShowWindow(panel_, SW_SHOWNORMAL);
+  UpdateWindow(panel_);
+}
+
+LRESULT CALLBACK W32Toolkit::PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<W32Toolkit*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->OnPanelMessage(window, message, wParam, lParam);
+}
+
+LRESULT W32Toolkit::OnPanelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kTimer1 && timerRunning_ && sink_) sink_->OnTimer();
+      return 0;
+    case kHookMessage:
+      if (sink_) sink_->OnHookMouseMessage(static_cast<std::uint32_t>(wParam));
+      return 0;
+    case WM_COMMAND: {
+      const int code = HIWORD(wParam);
+      // Menu items (0), accelerators (1) and button clicks.
+      const bool command = lParam == 0 ? (code == 0 || code == 1) : code == BN_CLICKED;
+      if (command) {
+        if (const std::string* control = ControlForCommandId(LOWORD(wParam)); control && sink_) sink_->OnCommand(*control);
+      }
+      return 0;
+    }
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND f = GetFocus();
+        if (f && IsChild(window, f)) focus_ = f;
+      } else if (HIWORD(wParam) == 0) {  // not minimised
+        SetFocus(focus_ ? focus_ : (buttons_.empty() ? window : buttons_.front().second));
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (!IsIconic(window)) SetFocus(focus_ ? focus_ : (buttons_.empty() ? window : buttons_.front().second));
+      return 0;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut(HIWORD(wParam));
+      return 0;
+    }
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Windows is shutting down: the panel closes as if the user had closed it.
+      if (wParam) DestroyWindow(window);
+      return 0;
+    case WM_DESTROY: {
+      KillTimer(window, kTimer1);
+      timerRunning_ = false;
+      terminated_ = true;
+      if (sink_) sink_->OnTerminate();
+      panel_ = nullptr;
+      // Inside a pump or a box the program's code is still under way below this call:
+      // the teardown has run, so the process ends here.
+      if (nesting_ > 0) ExitProcess(0);
+      PostQuitMessage(0);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void W32Toolkit::Dispatch(MSG& msg) {
+  if (panel_ && accelerators_ && TranslateAcceleratorW(panel_, accelerators_, &msg)) return;
+  if (panel_ && IsDialogMessageW(panel_, &msg)) return;  // Tab and arrows between the buttons
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+int W32Toolkit::RunMessageLoop() {
+  MSG msg{};
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+  return static_cast<int>(msg.wParam);
+}
+
+// --- Timer1 --------------------------------------------------------------------------------
+
+void W32Toolkit::ApplyTimer() {
+  const bool run = timerEnabled_ && timerInterval_ > 0 && panel_;
+  if (run) {
+    SetTimer(panel_, kTimer1, static_cast<UINT>(timerInterval_), nullptr);
+  } else if (timerRunning_ && panel_) {
+    KillTimer(panel_, kTimer1);
+  }
+  timerRunning_ = run;
+}
+
+void W32Toolkit::SetTimerInterval(int milliseconds) {
+  timerInterval_ = std::max(milliseconds, 0);
+  ApplyTimer();
+}
+
+void W32Toolkit::SetTimerEnabled(bool enabled) {
+  if (enabled == timerEnabled_) return;  // switching on a running timer does not restart it
+  timerEnabled_ = enabled;
+  ApplyTimer();
+}
+
+// --- pump and boxes ----------------------------------------------------------------------------
+
+void W32Toolkit::PumpMessages() {
+  ++nesting_;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) ExitProcess(static_cast<UINT>(msg.wParam));
+    Dispatch(msg);
+  }
+  --nesting_;
+}
+
+std::int32_t W32Toolkit::MessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
+  ++nesting_;
+  const int answer = MessageBoxW(nullptr, Wide(prompt).c_str(), Wide(title).c_str(),
+                                 static_cast<UINT>(buttons) | MB_TASKMODAL | MB_SETFOREGROUND);
+  --nesting_;
+  return answer;
+}
+
+std::string W32Toolkit::InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {
+  const std::vector<DWORD> dialog = InputBoxTemplate(prompt, title);
+  InputBoxState state{defaultText, {}};
+  ++nesting_;
+  const bool panelWasEnabled = panel_ && IsWindowEnabled(panel_);
+  if (panelWasEnabled) EnableWindow(panel_, FALSE);
+  const INT_PTR answer = DialogBoxIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()), nullptr,
+                                                 InputBoxProc, reinterpret_cast<LPARAM>(&state));
+  if (panelWasEnabled && panel_) EnableWindow(panel_, TRUE);
+  --nesting_;
+  return answer == IDOK ? state.answer : std::string();
+}
+
+void W32Toolkit::MinimizePanel() {
+  if (panel_) ShowWindow(panel_, SW_MINIMIZE);
+}
+
+void W32Toolkit::SetMenuChecked(const std::string& control, bool checked) {
+  auto it = menuIds_.find(control);
+  if (it == menuIds_.end() || !menu_) return;
+  CheckMenuItem(menu_, static_cast<UINT>(it->second), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void W32Toolkit::EnableClickHook() {
+  if (hookThread_) return;
+  g_hookTarget = panel_;
+  g_hookReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  hookThread_ = CreateThread(nullptr, 0, HookThread, nullptr, 0, &hookThreadId_);
+  if (hookThread_ && g_hookReady) WaitForSingleObject(g_hookReady, 2000);
+}
+
+// --- screen and clock ------------------------------------------------------------------------
+
+std::optional<Size> W32Toolkit::ScreenSizeTwips() {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const double perPixel = TwipsPerPixelForDpi(PrimaryDpi());
+  return Size{width * perPixel, height * perPixel};
+}
+
+std::optional<Size> W32Toolkit::TwipsPerPixel() {
+  const double perPixel = TwipsPerPixelForDpi(PrimaryDpi());
+  return Size{perPixel, perPixel};
+}
+
+double W32Toolkit::SecondsSinceMidnight() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  return win32::SecondsSinceMidnight(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+void W32Toolkit::EndProcess() { ExitProcess(0); }
+
+}  // namespace orv::win32
