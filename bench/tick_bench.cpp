@@ -65,7 +65,6 @@ void BM_MovingTick(benchmark::State& state) {
     // re-struck on every tick: a note-off, a program change and a note-on per channel.
     cell = (cell + 1) % 20;
     desk.MovePointer(desk.now(), orv::Point{20 + 40 * cell, 585 - 30 * cell});
-    desk.ForgetPointerBefore(desk.now());
     mouse.Timer1_Timer();
     desk.Advance(30000);
     noteOns += TakeNoteOns(desk);

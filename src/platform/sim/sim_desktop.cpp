@@ -111,13 +111,6 @@ Point SimDesktop::PointerAt(Micros t) const {
                s.p0.y + static_cast<std::int32_t>(std::lround((s.p1.y - s.p0.y) * f))};
 }
 
-void SimDesktop::ForgetPointerBefore(Micros t) {
-  // PointerAt lets the last move that started by then win; the ones before it are dead.
-  std::size_t last = 0;
-  for (std::size_t i = 0; i < pointer_.size() && pointer_[i].t0 <= t; ++i) last = i;
-  pointer_.erase(pointer_.begin(), pointer_.begin() + static_cast<std::ptrdiff_t>(last));
-}
-
 void SimDesktop::KeyDown(Micros at, int vk) {
   auto& v = keys_[vk];
   v.emplace_back(at, true);

@@ -207,9 +207,6 @@ class SimDesktop {
   void MovePointer(Micros at, Point to);                  // jump
   void PathPointer(Micros at, Point to, Micros duration);  // straight line from where it is then
   Point PointerAt(Micros t) const;
-  // Forgets the pointer moves that no query at time t or later can see (they are all
-  // overridden by a later move), so that long benchmark loops do not slow down.
-  void ForgetPointerBefore(Micros t);
   void KeyDown(Micros at, int vk);
   void KeyUp(Micros at, int vk);
   bool KeyIsDown(int vk, Micros t) const;
