@@ -122,6 +122,7 @@ class Desk:
         self.mail = Log(os.path.join(self.logs, "mail.log"))
         self.probe = Probe("C:\\orvtest\\x64\\probe.exe")
         self.children = []
+        self.runs = []
         self.layout = {}
         self.apps = {}
 
@@ -250,8 +251,8 @@ class Orvella:
         self.boxes_seen = set()
 
     @staticmethod
-    def fresh_folder(desk, bits, exe):
-        folder = os.path.join(desk.drive_c, "orv%d" % bits)
+    def fresh_folder(desk, bits, exe, name=None):
+        folder = os.path.join(desk.drive_c, name or "orv%d" % bits)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         shutil.copy(exe, os.path.join(folder, "Orvella.exe"))
@@ -271,10 +272,10 @@ class Orvella:
         self.speech_mark = self.desk.speech.mark()
         self.midi_mark = self.desk.midi.mark()
         self.started_at = time.time() * 1000
-        exe = "C:\\orv%d\\Orvella.exe" % self.bits
+        exe = "C:\\%s\\Orvella.exe" % os.path.basename(self.folder)
         self.proc = subprocess.Popen(["wine", exe], cwd=self.folder, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
-        self.desk.children.append(self.proc)
+        self.desk.runs.append(self)
         created = self.wait_speech(lambda e: e["call"] == "Create", 20, any_pid=True)
         self.pid = created["pid"]
         check(created["bits"] == self.bits, "the engine was created by a %d-bit process" % created["bits"])
@@ -288,7 +289,8 @@ class Orvella:
                     cmd = f.read()
             except OSError:
                 continue
-            if b"orv%d\\Orvella.exe" % self.bits in cmd or b"orv%d/Orvella.exe" % self.bits in cmd:
+            name = os.path.basename(self.folder).encode()
+            if name + b"\\Orvella.exe" in cmd or name + b"/Orvella.exe" in cmd:
                 return int(d)
         return None
 
@@ -353,11 +355,22 @@ class Orvella:
         self.wait_said("Yes.")
 
     def wait_ready(self, seconds=30):
-        """Start-up is over when the poll timer runs: the first tick reads the keys and the pointer."""
-        self.desk.wait_window(None, PANEL_TITLE, seconds)
+        """Start-up is over when the poll timer runs (the control panel exists from the start)."""
+        deadline = time.time() + seconds
+        while not self.desk.probe("find", "-", PANEL_TITLE).get("ok"):
+            check(time.time() < deadline, "no control panel")
+            time.sleep(0.1)
+        time.sleep(0.3)
 
     def panel(self):
-        return self.desk.wait_window(None, PANEL_TITLE, 5)
+        """This run's control panel (found by its process, as another run may have one too)."""
+        deadline = time.time() + 5
+        while True:
+            for w in self.desk.probe("tree")["windows"]:
+                if w["text"] == PANEL_TITLE and w["pid"] == self.pid:
+                    return w
+            check(time.time() < deadline, "no control panel of this run")
+            time.sleep(0.1)
 
     def menu(self, *keys):
         """Brings the control panel forward (as Alt+Tab would) and types keys into its menus."""
@@ -365,6 +378,14 @@ class Orvella:
         self.desk.probe("front", hwnd)
         time.sleep(0.5)
         self.desk.key(*keys)
+
+    def hide_panel(self):
+        """Minimizes the control panel again through its File menu, so that it covers nothing."""
+        self.menu("alt+f", "m")
+        deadline = time.time() + 5
+        while not self.panel().get("iconic"):
+            check(time.time() < deadline, "the control panel did not minimize")
+            time.sleep(0.1)
 
     def wait_exit(self, seconds=15):
         try:
@@ -379,6 +400,15 @@ class Orvella:
         os.kill(pid, signal.SIGKILL)
         self.wait_exit(10)
         time.sleep(0.5)
+
+    def end(self):
+        """Ends a run that a journey left behind (its own process and the launcher)."""
+        if self.proc.poll() is None:
+            pid = self.linux_pid()
+            if pid:
+                os.kill(pid, signal.SIGKILL)
+            self.proc.kill()
+            self.proc.wait()
 
     def exit_with_yes(self):
         mark = self.desk.speech.mark()
@@ -413,22 +443,61 @@ def first_start(desk, run):
     run.wait_ready()
 
 
+CRASHED_QUESTION = ("You did not exit from Orvella last time, before quitting Windows. Is that because Orvella "
+                    "crashed?  Just say no, if you forgot to quit from Orvella first." + YES_NO_HINT)
+
+
+def start_used(desk, exe, bits):
+    """A start in a folder used before, whatever the last run left: a crash question is
+    answered No, a learning message closed, the MIDI question answered Yes."""
+    folder = os.path.join(desk.drive_c, "orv%d" % bits)
+    run = Orvella(desk, bits, exe, folder)
+    run.start()
+    deadline = time.time() + 40
+    while True:
+        said = run.spoken()
+        if RUNNING in said:
+            break
+        last = said[-1] if said else ""
+        if last == CRASHED_QUESTION:
+            run.answer("Orvella", "n", None)
+        elif last.startswith("No Problem.") or last.startswith("I have hopefully taught Orvella"):
+            run.answer("Orvella", "Return", None)
+        elif last == MIDI_PROMPT + YES_NO_HINT:
+            run.answer(MIDI_TITLE, "y", None)
+        check(time.time() < deadline, "start-up did not end; heard %r" % said[-3:])
+        time.sleep(0.1)
+    run.wait_ready()
+    return run
+
+
+def end_live(except_bits=None):
+    """Ends the shared runs (but one) by closing their windows, as a user would."""
+    for bits, run in list(LIVE.items()):
+        if bits == except_bits:
+            continue
+        del LIVE[bits]
+        if run.proc.poll() is None:
+            try:
+                run.desk.probe("close", run.panel()["hwnd"])
+                run.wait_exit(10)
+            except Failed:
+                run.end()
+
+
 def live(desk, exe, bits):
-    """The shared run of this bitness, started (in a used folder) when there is none."""
+    """The shared run of this bitness, started (in a used folder) when there is none. Only
+    one run is alive at a time: two would both follow the pointer."""
+    end_live(except_bits=bits)
     run = LIVE.get(bits)
     if run and run.proc.poll() is None:
         return run
     folder = os.path.join(desk.drive_c, "orv%d" % bits)
     if not os.path.exists(os.path.join(folder, "DidWarn.flg")):
-        folder = Orvella.fresh_folder(desk, bits, exe)
-        run = Orvella(desk, bits, exe, folder)
+        run = Orvella(desk, bits, exe, Orvella.fresh_folder(desk, bits, exe))
         first_start(desk, run)
     else:
-        run = Orvella(desk, bits, exe, folder)
-        run.start()
-        run.answer_midi_question()
-        run.wait_said(RUNNING, 30)
-        run.wait_ready()
+        run = start_used(desk, exe, bits)
     LIVE[bits] = run
     return run
 
@@ -448,7 +517,7 @@ def event_notes(run, mark):
 
 @journey("first start: MIDI question, terms, instructions", bits=(64, 32))
 def first_start_journey(desk, exe, bits):
-    LIVE.pop(bits, None)
+    end_live()
     run = Orvella(desk, bits, exe, Orvella.fresh_folder(desk, bits, exe))
     first_start(desk, run)
     said = run.spoken()
@@ -459,7 +528,7 @@ def first_start_journey(desk, exe, bits):
     instructions = next((t for t in said if t.startswith("This mouse driver lets you hear")), "")
     check("navigeighshnl" in instructions and "navigational" not in instructions,
           "the instructions were not spoken as written for the voice")
-    check(said[-1] == "thank you", "the start-up ended with %r" % said[-1:])
+    check(said[said.index(instructions) + 1:][:1] == ["thank you"], "the instructions were not followed by thanks")
     check(run.read("status.txt") == "running\r\n", "status.txt holds %r" % run.read("status.txt"))
     check(run.read("DidWarn.flg") is not None, "no DidWarn.flg after the first start")
     ini = run.read("ORV.ini") or ""
@@ -470,7 +539,7 @@ def first_start_journey(desk, exe, bits):
     check(opens, "the MIDI mapper was never opened")
     check(said.count(MIDI_PROMPT + YES_NO_HINT) == 1, "the MIDI question was asked more than once")
     LIVE[bits] = run
-    return "%d texts spoken, mapper opened %d times" % (len(said), len(opens))
+    return "%d texts spoken, mapper opened %d times, pids %s/%s" % (len(said), len(opens), run.proc.pid, run.linux_pid())
 
 
 @journey("tones: the pointer's position as two notes", bits=(64, 32))
@@ -495,7 +564,7 @@ def tones(desk, exe, bits):
     return "%d note-ons, %d note-offs, lower tone %r" % (len(ons), len(offs), vertical)
 
 
-@journey("list box entries with their sounds")
+@journey("list box entries with their sounds", bits=(64, 32))
 def list_box(desk, exe, bits):
     run = live(desk, exe, bits)
     items = desk.layout["listItems"]
@@ -516,11 +585,10 @@ def list_box(desk, exe, bits):
 def buttons(desk, exe, bits):
     run = live(desk, exe, bits)
     heard = []
-    for name in ("play", "stop", "rewind", "static"):
-        w = desk.window(name)
+    for name, expect in (("play", "Play"), ("stop", "Stop"), ("rewind", "Rewind"), ("static", "Ready")):
         mark = desk.speech.mark()
-        desk.move(*center(w["rect"]))
-        heard.append(said_after(run, mark, w["text"])["text"])
+        desk.move(*center(desk.window(name)["rect"]))
+        heard.append(said_after(run, mark, expect)["text"])
         settle(run, 0.2)
     return "heard %r" % heard
 
@@ -608,9 +676,9 @@ def clicks(desk, exe, bits):
     heard = []
     for button, word in ((1, "Click"), (3, "Right Click"), (2, "Middle Click")):
         mark = desk.speech.mark()
-        t = desk.xdo("click", button)[1]
+        before = desk.xdo("click", button)[0]  # the click happened after this moment
         e = run.wait_said(word, 3, mark=mark)
-        check(e["t"] - t >= 150, "%r came %.0f ms after the click, before 0.2 s" % (word, e["t"] - t))
+        check(e["t"] - before > 200, "%r came %.0f ms after the click, before 0.2 s" % (word, e["t"] - before))
         heard.append(word)
         desk.key("Escape")  # a context menu, if one opened
         settle(run, 0.3)
@@ -633,13 +701,16 @@ def ctrl_keys(desk, exe, bits):
     desk.hold("ctrl", 0.2)
     e = run.wait_said("It is a ", 3, mark=mark, contains=True)
     settle(run, 0.5)
+    # Over the desktop's icons the top window is the desktop.
+    desk.move(*center(desk.layout["desktopItems"][2]["icon"]))
+    settle(run, 0.5)
     mark = desk.speech.mark()
     desk.xdo("keydown", "shift")
     time.sleep(0.1)
     desk.hold("ctrl", 0.2)
     desk.xdo("keyup", "shift")
     top = run.wait_said("Top Window is ", 3, mark=mark, contains=True)
-    check("Orvella Test Target" in top["text"], "Ctrl+Shift named %r" % top["text"])
+    check(top["text"] == "Top Window is DeskTop", "Ctrl+Shift over the desktop said %r" % top["text"])
     return "heard %r and %r" % (e["text"], top["text"])
 
 
@@ -654,8 +725,8 @@ def shift_spells(desk, exe, bits):
         time.sleep(0.1)
         mark = desk.speech.mark()
         desk.move(*center(item["rect"]))
-        e = run.wait_speech(lambda x: x.get("call") == "Speak" and x["text"].replace(" ", "").lower().startswith("f")
-                            and "Fig" not in x["text"], 3, mark=mark, what="Fig spelt")
+        e = run.wait_speech(lambda x: x.get("call") == "Speak" and "F i g" in x["text"], 3, mark=mark,
+                            what="Fig spelt")
     finally:
         desk.xdo("keyup", "shift")
     return "heard %r" % e["text"]
@@ -683,18 +754,30 @@ def commands(desk, exe, bits):
     check(voice and voice[-1]["index"] == 1, "the engine's voice was set to %r" % voice)
     time.sleep(0.3)
     check("VoiceSelection = 1\r\n" in (run.read("ORV.ini") or ""), "ORV.ini: %r" % run.read("ORV.ini"))
+    run.hide_panel()
     return "HorizontalVolume = 40 and VoiceSelection = 1 stored"
 
 
-@journey("Exit with Yes, then a second start with the settings in force")
+def settings_lines(text):
+    return [l for l in (text or "").split("\r\n") if " = " in l]
+
+
+@journey("Exit with Yes, then a second start with the settings in force", bits=(64, 32))
 def exit_and_second_start(desk, exe, bits):
     run = live(desk, exe, bits)
+    if "VoiceSelection = 1\r\n" not in (run.read("ORV.ini") or ""):
+        mark = desk.speech.mark()
+        run.menu("alt+v", "Down", "Down", "Down", "Return")  # Use Mary
+        run.wait_said("Voice is now Mary.", 5, mark=mark)
+        run.hide_panel()
     run.exit_with_yes()
+    stored = settings_lines(run.read("ORV.ini"))
+    check("VoiceSelection = 1" in stored, "Exit stored %r" % stored)
     LIVE.pop(bits, None)
     check(run.read("status.txt") == "stopped\r\n", "status.txt holds %r after Exit" % run.read("status.txt"))
     check([e for e in desk.midi.since(run.midi_mark, pid=run.pid) if e["call"] == "close"],
           "the MIDI device was not closed on Exit")
-    again = Orvella(desk, bits, exe, run.folder)
+    again = Orvella(desk, bits, exe, run.folder)  # (the other bitness's run is not alive: see live)
     again.start()
     again.answer_midi_question()
     again.wait_said(RUNNING, 30)
@@ -702,12 +785,12 @@ def exit_and_second_start(desk, exe, bits):
     said = again.spoken()
     check(not any(t.startswith("Hello, and welcome") for t in said), "the terms were asked again")
     check(again.read("status.txt") == "running\r\n", "status.txt holds %r" % again.read("status.txt"))
-    ini = again.read("ORV.ini") or ""
-    if "VoiceSelection = 1\r\n" in ini:
-        voice = again.calls(call="Voice", kind="putref")
-        check(voice and voice[-1]["index"] == 1, "the stored voice was not set again: %r" % voice)
+    voice = again.calls(call="Voice", kind="putref")
+    check(voice and voice[-1]["index"] == 1, "the stored voice (Mary, 1) was not set again: %r" % voice)
+    now = settings_lines(again.read("ORV.ini"))
+    check(now == stored, "the second start changed the settings: %r, then %r" % (stored, now))
     LIVE[bits] = again
-    return "no terms, %d texts spoken" % len(said)
+    return "no terms, voice %d again, %d settings kept" % (voice[-1]["index"], len(now))
 
 
 @journey("closing the window writes \"stopped\"")
@@ -778,6 +861,7 @@ def autostart(desk, exe, bits):
     run.answer("Orvella", "Return", "Now Orvella will NOT start automatically every time Windows is loaded. To make "
                "it start automatically, see the Program menu above. Hit Enter.")
     check(run_value(bits) is None, "the Run value is still there")
+    run.hide_panel()
     return "value written, then deleted"
 
 
@@ -806,10 +890,11 @@ def crash_report(desk, exe, bits):
     check(opened, "the mail program was not started")
     link = " ".join(opened[-1]["args"])
     check(link.startswith("mailto:") and link.endswith("?subject=CrashReport"), "the mail link was %r" % link)
+    run.hide_panel()
     return "clipboard %d lines, link %r" % (len(lines), link)
 
 
-@journey("figures: time to speech, CPU at rest and moving")
+@journey("figures: time to speech, CPU at rest and moving", bits=(64, 32))
 def figures(desk, exe, bits):
     run = live(desk, exe, bits)
     items = desk.layout["listItems"][:5]
@@ -841,6 +926,56 @@ def figures(desk, exe, bits):
             "%.1f%% moving" % (statistics.median(delays), max(delays), len(delays), rest, moving))
 
 
+@journey("both speech interfaces: the choice asked, SAPI 4 used and remembered")
+def sapi4(desk, exe, bits):
+    end_live()
+    reg = ["wine", "C:\\windows\\system32\\regsvr32.exe", "/s"]
+    subprocess.run(reg + ["C:\\orvtest\\x64\\sapi4.dll"], check=True)
+    try:
+        run = Orvella(desk, bits, exe, Orvella.fresh_folder(desk, bits, exe, "orvsapi4"))
+        ss = desk.speech4.mark()
+        run.start()
+        run.wait_said("Pleez wait until I'm done saying this, then pleez select S eigh P I 4, or S eigh P I 5, by "
+                      "typing 4 or 5, and hit enter", 20)
+        box = desk.wait_window(None, "You have both versions present", 10)
+        time.sleep(0.3)
+        desk.probe("front", box["hwnd"])
+        desk.key("ctrl+a", "4", "Return")
+        run.answer("Orvella", "Return", None)
+        remember = ("I will remember this setting. To clear it so you can choose sapi version next time, select "
+                    "Clear Sapi version from the Voice menu. Hit Enter.")
+        heard = [e["text"] for e in desk.speech4.since(ss, call="Speak")] + run.spoken()
+        check(remember in heard, "the choice was not confirmed; heard %r" % heard[-4:])
+        for title, key in ((MIDI_TITLE, "y"), ("Orvella", "y"), ("Orvella Instructions", "Return")):
+            run.answer(title, key, None)
+        run.wait_ready()
+        item = desk.layout["listItems"][2]
+        desk.move(*center(desk.window("play")["rect"]))
+        time.sleep(0.6)
+        mark4 = desk.speech4.mark()
+        desk.move(*center(item["rect"]))
+        deadline = time.time() + 3
+        while not [e for e in desk.speech4.since(mark4, call="Speak") if item["text"] in e["text"]]:
+            check(time.time() < deadline, "%r not heard through SAPI 4" % item["text"])
+            time.sleep(0.05)
+        calls = [e for e in desk.speech4.since(ss) if e["call"] != "LastWordPosition"]
+        speaks = [e for e in calls if e["call"] == "Speak"]
+        # Every text interrupts the one before: AudioReset, then Speak (the settings reader's
+        # single blank, sent to the engine directly, is the one exception).
+        for i, e in enumerate(calls):
+            if e["call"] == "Speak" and e["text"].strip():
+                check(i > 0 and calls[i - 1]["call"] == "AudioReset", "%r was not preceded by AudioReset" % e["text"])
+        check(any(e["call"] == "Speed" and e["kind"] == "put" and e["value"] == 240 for e in calls),
+              "the SAPI 4 start-up speed 240 was never set")
+        late5 = [e for e in run.calls(call="Speak") if e["t"] > speaks[0]["t"]]
+        check(not late5, "the SAPI 5 engine still spoke after SAPI 4 was chosen: %r" % late5[:2])
+        check("SapiSelection = 4\r\n" in (run.read("ORV.ini") or ""), "ORV.ini: %r" % run.read("ORV.ini"))
+        run.end()
+        return "%d texts through DirectSS" % len(speaks)
+    finally:
+        subprocess.run(reg + ["/u", "C:\\orvtest\\x64\\sapi4.dll"], check=False)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--run", required=True)
@@ -851,6 +986,7 @@ def main():
     args = ap.parse_args()
     desk = Desk(args)
     passed = failed = 0
+    JOURNEYS.sort(key=lambda j: -j[1])  # the 64-bit program first, then the 32-bit one
     try:
         desk.start_targets()
         for name, bits, fn in JOURNEYS:
@@ -858,8 +994,10 @@ def main():
                 continue
             exe = args.exe64 if bits == 64 else args.exe32
             started = time.time()
+            ok = False
             try:
                 detail = fn(desk, exe, bits) or ""
+                ok = True
                 passed += 1
                 print("PASS  %-58s %2d-bit %5.1fs  %s" % (name, bits, time.time() - started, detail), flush=True)
             except Exception as e:  # a journey's failure is reported, the next one still runs
@@ -867,9 +1005,14 @@ def main():
                 reason = str(e) if isinstance(e, Failed) else traceback.format_exc(limit=3)
                 print("FAIL  %-58s %2d-bit %5.1fs  %s" % (name, bits, time.time() - started, reason), flush=True)
             finally:
-                for p in list(desk.children):
-                    if p.args[1:2] and "Orvella.exe" in p.args[1] and p.poll() is None:
-                        p.kill()
+                # Runs left behind by a failed journey, and any run but the shared ones, end here.
+                keep = list(LIVE.values()) if ok else []
+                if not ok:
+                    LIVE.clear()
+                for r in desk.runs:
+                    if r not in keep:
+                        r.end()
+                desk.runs = keep
     except Exception:
         traceback.print_exc()
         failed += 1

@@ -6,7 +6,8 @@
 # Installs what it needs, builds the test doubles and both executables, makes a fresh
 # Wine prefix, starts Xvfb on a free display, runs the journeys and tears everything down
 # again (only its own processes, by PID, and wineserver -k for its own prefix).
-# Environment: ORVELLA_WINE_KEEP=1 keeps the run folder (logs, prefix) for a look afterwards.
+# Environment: ORVELLA_WINE_KEEP=1 keeps the run folder (logs, prefix) for a look afterwards;
+# ORVELLA_EXE32 and ORVELLA_EXE64 name executables to test instead of building them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -18,10 +19,20 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bin="$root/build/wine-e2e/bin"
 echo "wine: building the test doubles, the target program and the probe"
 make -s -C "$here" OUT="$bin" -j"$jobs"
-echo "wine: building Orvella.exe (32-bit and 64-bit)"
-"$root/scripts/windows.sh" >/dev/null
-exe32="$root/build/win-i686/Orvella.exe"
-exe64="$root/build/win-x64/Orvella.exe"
+exe32=${ORVELLA_EXE32:-}
+exe64=${ORVELLA_EXE64:-}
+if [ -z "$exe32" ] || [ -z "$exe64" ]; then
+  echo "wine: building Orvella.exe (32-bit and 64-bit)"
+  if [ -x "$root/scripts/windows.sh" ]; then
+    "$root/scripts/windows.sh" >/dev/null
+  else
+    for preset in win-i686 win-x64; do
+      (cd "$root" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" >/dev/null)
+    done
+  fi
+  exe32="$root/build/win-i686/Orvella.exe"
+  exe64="$root/build/win-x64/Orvella.exe"
+fi
 
 run=$(mktemp -d /tmp/orvella-wine.XXXXXX)
 export WINEPREFIX="$run/prefix"

@@ -69,8 +69,13 @@ class Log {
     EnterCriticalSection(&lock_);
     if (file_ == INVALID_HANDLE_VALUE) Open();
     if (file_ != INVALID_HANDLE_VALUE) {
+      // Several processes write the same log: one line at a time, always at its end.
+      if (mutex_) WaitForSingleObject(mutex_, 2000);
+      LARGE_INTEGER end{};
+      SetFilePointerEx(file_, end, nullptr, FILE_END);
       DWORD written = 0;
       WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      if (mutex_) ReleaseMutex(mutex_);
     }
     LeaveCriticalSection(&lock_);
   }
@@ -87,14 +92,16 @@ class Log {
       if (wchar_t* slash = wcsrchr(folder, L'\\')) *slash = 0;
     }
     std::wstring path = std::wstring(folder) + L"\\" + name_;
-    file_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    mutex_ = CreateMutexW(nullptr, FALSE, (std::wstring(L"Local\\OrvellaTestLog.") + name_).c_str());
   }
 
   const wchar_t* name_;
   const void* module_;
   CRITICAL_SECTION lock_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
+  HANDLE mutex_ = nullptr;
 };
 
 }  // namespace calllog

@@ -18,6 +18,7 @@
 //   clipboard                     the clipboard's text in both text formats
 //   speak TEXT FLAGS              late-bound SpVoice.Speak, as the program calls it (checks the double)
 //   foreground                    the foreground window
+//   send HWND MSG WPARAM LPARAM   SendMessageTimeout with plain numbers (no pointers)
 #include <windows.h>
 #include <commctrl.h>
 #include <oleauto.h>
@@ -69,7 +70,8 @@ std::string WindowInfo(HWND w) {
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
   return "\"hwnd\":" + HwndText(w) + ",\"class\":" + Quote(cls) + ",\"text\":" + Quote(TextOf(w).c_str()) +
-         ",\"rect\":" + Rect(r) + ",\"pid\":" + Num(pid) + ",\"visible\":" + (IsWindowVisible(w) ? "true" : "false");
+         ",\"rect\":" + Rect(r) + ",\"pid\":" + Num(pid) + ",\"visible\":" + (IsWindowVisible(w) ? "true" : "false") +
+         ",\"iconic\":" + (IsIconic(w) ? "true" : "false");
 }
 
 std::string Children(HWND parent) {
@@ -392,6 +394,23 @@ std::string Run(const std::vector<std::string>& a) {
     if (c == "close" && a.size() == 2) {
       BOOL ok = PostMessageW(ToHwnd(a[1]), WM_CLOSE, 0, 0);
       return std::string("{\"ok\":") + (ok ? "true" : "false") + "}";
+    }
+    if (c == "send" && a.size() == 5) {
+      DWORD_PTR result = 0;
+      LRESULT ok = SendMessageTimeoutW(ToHwnd(a[1]), static_cast<UINT>(std::stoul(a[2], nullptr, 0)),
+                                       static_cast<WPARAM>(std::stoll(a[3], nullptr, 0)),
+                                       static_cast<LPARAM>(std::stoll(a[4], nullptr, 0)), SMTO_ABORTIFHUNG, 1000, &result);
+      return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"result\":" + Num(static_cast<long long>(result)) + "}";
+    }
+    if (c == "getline" && a.size() == 4) {  // EM_GETLINE with a buffer of our own, `room` characters
+      const int room = std::stoi(a[3]);
+      std::vector<wchar_t> buf(static_cast<size_t>(room) + 1, L'\0');
+      *reinterpret_cast<WORD*>(buf.data()) = static_cast<WORD>(room);
+      DWORD_PTR got = 0;
+      SendMessageTimeoutW(ToHwnd(a[1]), EM_GETLINE, std::stoi(a[2]), reinterpret_cast<LPARAM>(buf.data()),
+                          SMTO_ABORTIFHUNG, 1000, &got);
+      return "{\"ok\":true,\"result\":" + Num(static_cast<long long>(got)) + ",\"text\":" +
+             Quote(calllog::Utf8(buf.data(), static_cast<int>(got < static_cast<DWORD_PTR>(room) ? got : room))) + "}";
     }
     if (c == "foreground") {
       HWND w = GetForegroundWindow();
