@@ -248,7 +248,6 @@ class Orvella:
         self.proc = None
         self.pid = None  # the Windows process id, as the doubles log it
         self.speech_mark = self.midi_mark = 0
-        self.boxes_seen = set()
 
     @staticmethod
     def fresh_folder(desk, bits, exe, name=None):
@@ -336,11 +335,10 @@ class Orvella:
         deadline = time.time() + seconds
         while True:
             r = self.desk.probe("find", "#32770", title)
-            if r.get("ok") and r["hwnd"] not in self.boxes_seen:
+            if r.get("ok"):  # the box answered before has closed (see below), so this one is new
                 break
             check(time.time() < deadline, "no box titled %r" % title)
             time.sleep(0.05)
-        self.boxes_seen.add(r["hwnd"])
         time.sleep(0.3)
         self.desk.probe("front", r["hwnd"])
         time.sleep(0.2)
@@ -545,11 +543,14 @@ def first_start_journey(desk, exe, bits):
 @journey("tones: the pointer's position as two notes", bits=(64, 32))
 def tones(desk, exe, bits):
     run = live(desk, exe, bits)
-    desk.move(1200, 980)
+    # Up the free right-hand strip of the desktop, from near the bottom to near the top.
+    screen = desk.window("progman")["rect"]
+    x, bottom, top = screen[2] - 40, screen[3] - 30, screen[1] + 60
+    desk.move(x, bottom)
     settle(run)
     mark = desk.midi.mark()
-    for x, y in [(1190, 900), (1180, 700), (1170, 500), (1160, 300), (1150, 100)]:
-        desk.move(x, y)
+    for k in range(1, 6):
+        desk.move(x - 5 * k, bottom - (bottom - top) * k // 5)
         time.sleep(0.08)
     time.sleep(0.8)  # at rest: the tones stop at the eleventh still tick
     notes = run.notes(mark)
@@ -626,8 +627,17 @@ def wordpad(desk, exe, bits):
     settle(run)
     mark = desk.speech.mark()
     desk.move(x + 2, y + 6)
-    said_after(run, mark, "garden")
-    return "heard %r" % run.spoken(mark)[-1:]
+    line = said_after(run, mark, "The garden is green")["text"]
+    settle(run)
+    mark = desk.speech.mark()
+    green = text.index("green", second)
+    for k in range(second + 1, green + 2):
+        cx, cy = rich["chars"][k]
+        desk.move(cx + 2, cy + 6)
+        time.sleep(0.04)
+    word = said_after(run, mark, "green")["text"]
+    check(word.strip() == "green", "moving along the line to its last word said %r" % run.spoken(mark))
+    return "heard %r, then %r" % (line, word)
 
 
 @journey("regedit: list-view items")

@@ -97,4 +97,4 @@ wine 'C:\windows\syswow64\regsvr32.exe' /s 'C:\orvtest\i686\sapi5.dll'
 wineserver -w
 
 export ORVELLA_DOUBLES_LOG='Z:'"${run//\//\\}"'\logs'
-python3 "$here/journeys.py" --run "$run" --tools "$tools" --exe32 "$exe32" --exe64 "$exe64" "$@"
+timeout --kill-after=10 540 python3 "$here/journeys.py" --run "$run" --tools "$tools" --exe32 "$exe32" --exe64 "$exe64" "$@"
