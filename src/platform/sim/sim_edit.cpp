@@ -86,6 +86,7 @@ class SimEdit final : public SimControl {
     firstLine_ = spec.value("first_line", 0);
     label_ = spec.value("label", std::string());
     textInName_ = spec.value("accessible_text", std::string("value")) == "name";
+    lineReadFails_ = spec.value("line_read_fails", false);
     if (spec.contains("scroll_bar") && !spec["scroll_bar"].is_null()) bar_ = kit::ScrollBar::FromJson(spec["scroll_bar"], true);
   }
 
@@ -107,6 +108,7 @@ class SimEdit final : public SimControl {
         return static_cast<std::int64_t>(l.LineOf(index));
       }
       case win::EM_GETLINE:
+        if (lineReadFails_) return 0;
         return GetLine(desk, w, wParam, lParam);
       default:
         return std::nullopt;
@@ -206,6 +208,7 @@ class SimEdit final : public SimControl {
   std::int32_t firstLine_ = 0;
   std::string label_;
   bool textInName_ = false;
+  bool lineReadFails_ = false;
   std::optional<kit::ScrollBar> bar_;
   std::optional<Layout> layout_;
   std::string text_;

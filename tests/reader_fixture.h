@@ -1,0 +1,143 @@
+// A desktop with other programs' windows, started up, on which a test calls one reader
+// directly with the state the identification would have set.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/runner.h"
+#include "text/text.h"
+
+namespace orv::testing {
+
+class ReaderFixture : public ::testing::Test {
+ protected:
+  void Open(const sim::Json& windows, sim::Json extra = sim::Json::object()) {
+    sim::Json run = {{"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}}, {"windows", windows}};
+    for (auto& [k, v] : extra.items()) run[k] = v;
+    session_ = std::make_unique<sim::SimSession>(run);
+    ASSERT_TRUE(session_->Start());
+    mark_ = desk().transcript.size();
+    spokenMark_ = mark_;
+    soundMark_ = mark_;
+  }
+
+  sim::SimDesktop& desk() { return session_->desk(); }
+  Mouse& m() { return session_->mouse(); }
+  sim::SimWindow& W(const std::string& id) {
+    auto* w = desk().WindowById(id);
+    EXPECT_NE(w, nullptr) << id;
+    return *w;
+  }
+  Hwnd H(const std::string& id) { return W(id).hwnd; }
+  // A screen point at client coordinates of a window.
+  Point At(const std::string& id, std::int32_t cx, std::int32_t cy) {
+    const auto& r = W(id).rect;
+    return Point{r.left + cx, r.top + cy};
+  }
+
+  // What the dispatcher would have recorded for the window under the point.
+  void Over(const std::string& id, Point p) {
+    auto& d = m().dispatcher;
+    const Hwnd h = H(id);
+    d.PreviousWindow = d.CurrentWindow;
+    d.IsNewWindow = h != d.CurrentWindow;
+    d.CurrentWindow = h;
+    d.mOfficialClassName = W(id).className;
+    d.WasOverDesktopIcons = d.OverDesktopIcons;
+    d.OverDesktopIcons = h == m().icons.DesktopListView && h != 0;
+    if (d.IsNewWindow) m().edits.LastEditLine = -4;
+    m().PointerPos = p;
+    ReadAccessible(p);
+  }
+
+  // The accessible object's fields at a point, as the accessibility reading fills them.
+  void ReadAccessible(Point p) {
+    auto& a = m().acc;
+    a.maccName.clear();
+    a.maccRole.clear();
+    a.maccDescription.clear();
+    a.maccValue.clear();
+    auto object = m().os.access.AccessibleObjectFromPoint(p);
+    if (object) {
+      a.maccName = object->Name().value_or("");
+      if (auto role = object->Role()) a.maccRole = m().os.access.GetRoleText(*role, 128).value_or("");
+      a.maccValue = object->Value().value_or("");
+    }
+    a.maccText = !text::IsBlank(a.maccValue) ? a.maccValue : !text::IsBlank(a.maccName) ? a.maccName : "";
+  }
+
+  // Texts the engine was given since the last call (the blank purges left out).
+  std::vector<std::string> Said() {
+    std::vector<std::string> out;
+    const auto& t = desk().transcript;
+    for (std::size_t i = spokenMark_; i < t.size(); ++i) {
+      const auto& e = t[i];
+      if (e.value("ev", std::string()) != "speech" || e.value("call", std::string()) != "Speak") continue;
+      const auto text = e.value("text", std::string());
+      if (text == " " && e.value("flags", 0) == 3) continue;
+      out.push_back(text);
+    }
+    spokenMark_ = t.size();
+    return out;
+  }
+
+  // Events of a kind since the fixture opened.
+  std::vector<sim::Json> Since(const std::string& ev) const {
+    std::vector<sim::Json> out;
+    const auto& t = session_->desk().transcript;
+    for (std::size_t i = mark_; i < t.size(); ++i) {
+      if (t[i].value("ev", std::string()) == ev) out.push_back(t[i]);
+    }
+    return out;
+  }
+
+  // The event sounds struck since the last call, by name, read from channel 12's notes.
+  std::vector<std::string> Sounds() {
+    std::vector<int> notes;
+    const auto& t = desk().transcript;
+    for (std::size_t i = soundMark_; i < t.size(); ++i) {
+      const auto& e = t[i];
+      const auto ev = e.value("ev", std::string());
+      if ((ev == "midi" || ev == "midi_rejected") && e.value("kind", std::string()) == "note_on" &&
+          e.value("channel", 0) == 12) {
+        notes.push_back(e.value("data1", 0));
+      }
+    }
+    soundMark_ = t.size();
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < notes.size();) {
+      // A scroll run: eight notes and its last one struck again.
+      if (i + 8 < notes.size() && (notes[i] == 209 || notes[i] == 216)) {
+        const int step = notes[i] == 209 ? 1 : -1;
+        bool run = true;
+        for (int k = 1; k < 8; ++k) run = run && notes[i + k] == notes[i] + k * step;
+        if (run && notes[i + 8] == notes[i + 7]) {
+          out.push_back(step > 0 ? "ScrollUp" : "ScrollDown");
+          i += 9;
+          continue;
+        }
+      }
+      switch (notes[i]) {
+        case 231: out.push_back("NewWindow"); break;
+        case 200: out.push_back("OffVisibleArea"); break;
+        case 204: out.push_back("ListBoxHit"); break;
+        case 223: out.push_back("OffIcon"); break;
+        case 226: out.push_back("NewIcon"); break;
+        default: out.push_back("note " + std::to_string(notes[i])); break;
+      }
+      ++i;
+    }
+    return out;
+  }
+
+  std::unique_ptr<sim::SimSession> session_;
+  std::size_t soundMark_ = 0;
+  std::size_t mark_ = 0;
+  std::size_t spokenMark_ = 0;
+};
+
+}  // namespace orv::testing
