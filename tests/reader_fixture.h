@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "heard.h"
 #include "platform/sim/runner.h"
 #include "text/text.h"
 
@@ -95,42 +96,11 @@ class ReaderFixture : public ::testing::Test {
     return out;
   }
 
-  // The event sounds struck since the last call, by name, read from channel 12's notes.
+  // The event sounds struck since the last call, by name.
   std::vector<std::string> Sounds() {
-    std::vector<int> notes;
-    const auto& t = desk().transcript;
-    for (std::size_t i = soundMark_; i < t.size(); ++i) {
-      const auto& e = t[i];
-      const auto ev = e.value("ev", std::string());
-      if ((ev == "midi" || ev == "midi_rejected") && e.value("kind", std::string()) == "note_on" &&
-          e.value("channel", 0) == 12) {
-        notes.push_back(e.value("data1", 0));
-      }
-    }
-    soundMark_ = t.size();
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < notes.size();) {
-      // A scroll run: eight notes and its last one struck again.
-      if (i + 8 < notes.size() && (notes[i] == 209 || notes[i] == 216)) {
-        const int step = notes[i] == 209 ? 1 : -1;
-        bool run = true;
-        for (int k = 1; k < 8; ++k) run = run && notes[i + k] == notes[i] + k * step;
-        if (run && notes[i + 8] == notes[i + 7]) {
-          out.push_back(step > 0 ? "ScrollUp" : "ScrollDown");
-          i += 9;
-          continue;
-        }
-      }
-      switch (notes[i]) {
-        case 231: out.push_back("NewWindow"); break;
-        case 200: out.push_back("OffVisibleArea"); break;
-        case 204: out.push_back("ListBoxHit"); break;
-        case 223: out.push_back("OffIcon"); break;
-        case 226: out.push_back("NewIcon"); break;
-        default: out.push_back("note " + std::to_string(notes[i])); break;
-      }
-      ++i;
-    }
+    for (const auto& s : Heard(desk(), soundMark_, true, false)) out.push_back(s.substr(1, s.size() - 2));
+    soundMark_ = desk().transcript.size();
     return out;
   }
 
