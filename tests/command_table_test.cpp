@@ -1,11 +1,12 @@
 // The control panel's command table: every menu item, button and shortcut runs the command
 // it names, and the layout matches the table.
+#include "core/command_table.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "command_session.h"
-#include "core/command_table.h"
 #include "speech/help_texts.h"
 
 namespace orv {
@@ -21,8 +22,8 @@ using cmdtest::SimDialogAnswer;
 struct Effect {
   const char* control;
   std::vector<SimDialogAnswer> answers;
-  const char* event;  // "dialog", "speech", "menu_check", "window"
-  const char* field;  // the event's field to look at
+  const char* event;   // "dialog", "speech", "menu_check", "window"
+  const char* field;   // the event's field to look at
   std::string starts;  // what that field begins with
 };
 
@@ -88,9 +89,11 @@ TEST(CommandTable, EveryMenuItemAndButtonRunsItsOwnCommand) {
 }
 
 TEST(CommandTable, ShortcutsNameTheirMenuItems) {
-  const std::pair<const char*, const char*> keys[] = {
-      {"F1", "mnuHelpInstructions"}, {"F11", "mnuVoiceSlowDown"}, {"F12", "mnuVoiceSpeedUp"}, {"Ctrl+M", "mnuVoiceMute"},
-      {"ctrl+m", "mnuVoiceMute"}};
+  const std::pair<const char*, const char*> keys[] = {{"F1", "mnuHelpInstructions"},
+                                                      {"F11", "mnuVoiceSlowDown"},
+                                                      {"F12", "mnuVoiceSpeedUp"},
+                                                      {"Ctrl+M", "mnuVoiceMute"},
+                                                      {"ctrl+m", "mnuVoiceMute"}};
   for (const auto& [key, control] : keys) {
     const Command* c = FindCommand(key);
     ASSERT_NE(c, nullptr) << key;

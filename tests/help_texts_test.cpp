@@ -1,4 +1,6 @@
 // The instructions, the greeting and the first-run question.
+#include "speech/help_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <sstream>
 
 #include "command_session.h"
-#include "speech/help_texts.h"
 
 namespace orv {
 namespace {
@@ -68,8 +69,7 @@ TEST(HelpTexts, AboutGreetsThroughTheSpokenBox) {
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0]["prompt"], HelpTexts::Greeting());
   EXPECT_EQ(box[0]["title"], "Orvella");
-  EXPECT_EQ(c.SpokenSince(),
-            (std::vector<std::string>{HelpTexts::Greeting() + " Hit Enter.", "Thank you.", "OK."}));
+  EXPECT_EQ(c.SpokenSince(), (std::vector<std::string>{HelpTexts::Greeting() + " Hit Enter.", "Thank you.", "OK."}));
   EXPECT_TRUE(c.desk().timerEnabled);
 }
 

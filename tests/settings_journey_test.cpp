@@ -62,7 +62,7 @@ TEST(SettingsJourney, ChangesOfOneRunAreInForceInTheNext) {
     // The greeting of this start is said with the stored voice and loudness.
     const auto speech = second.session.Events("speech");
     const auto hello = std::find_if(speech.begin(), speech.end(), [](const Json& e) {
-      return e["text"] == "Orvella is running.  Hit F1 any time for help.";
+      return e.value("text", std::string()) == "Orvella is running.  Hit F1 any time for help.";
     });
     ASSERT_NE(hello, speech.end());
     EXPECT_EQ((*hello)["voice"], "Microsoft Sam");

@@ -104,11 +104,11 @@ TEST(ToneCommands, InstrumentNumbersAboveZeroLeaveThePreset) {
     std::int32_t program;
     std::int32_t preset;
   };
-  for (const Case& k : {Case{"mnuMidiHorizInstrument", "0", 13, 50, 1}, Case{"mnuMidiHorizInstrument", "-4", 13, 50, 1},
-                        Case{"mnuMidiHorizInstrument", "letters", 13, 50, 1},
-                        Case{"mnuMidiHorizInstrument", "300", 13, 50, 0},  // the channel ignores it
-                        Case{"mnuMidiHorizInstrument", "255", 13, 255, 0},
-                        Case{"mnuMidiVertInstrument", "71.5", 14, 72, 0}}) {
+  for (const Case& k :
+       {Case{"mnuMidiHorizInstrument", "0", 13, 50, 1}, Case{"mnuMidiHorizInstrument", "-4", 13, 50, 1},
+        Case{"mnuMidiHorizInstrument", "letters", 13, 50, 1},
+        Case{"mnuMidiHorizInstrument", "300", 13, 50, 0},  // the channel ignores it
+        Case{"mnuMidiHorizInstrument", "255", 13, 255, 0}, Case{"mnuMidiVertInstrument", "71.5", 14, 72, 0}}) {
     CommandSession c;
     ASSERT_TRUE(c.Use(k.command, {Typed(k.answer)}));
     EXPECT_EQ(c.m().midi.Program[k.channel], k.program) << k.command << " " << k.answer;
@@ -124,13 +124,15 @@ TEST(ToneCommands, InstrumentBoxesNameTheirToneAndProposeItsProgram) {
   auto box = c.Since("dialog");
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0]["title"], "Change Mouse Horizontal Instrument Dialog");
-  EXPECT_EQ(box[0]["prompt"], "Please enter new horizontal instrument number\r\n\r\n(This is for the higher sounding tone)");
+  EXPECT_EQ(box[0]["prompt"],
+            "Please enter new horizontal instrument number\r\n\r\n(This is for the higher sounding tone)");
   EXPECT_EQ(box[0]["default"], "50");
   ASSERT_TRUE(c.Use("mnuMidiVertInstrument", {Cancelled()}));
   box = c.Since("dialog");
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0]["title"], "Change Mouse Vertical Instrument Dialog");
-  EXPECT_EQ(box[0]["prompt"], "Please enter new vertical instrument number\r\n\r\n(This is for the lower sounding tone)");
+  EXPECT_EQ(box[0]["prompt"],
+            "Please enter new vertical instrument number\r\n\r\n(This is for the lower sounding tone)");
 }
 
 struct VolumeCase {
@@ -148,7 +150,8 @@ TEST_P(ToneVolume, AnswerIsLimitedToZeroToHundredOrIgnored) {
   const auto box = c.Since("dialog");
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0]["title"], "InputBox");
-  EXPECT_EQ(box[0]["prompt"], "Horizontal Volume is now 35 percent.  Please enter the New value for Horizontal Volume.");
+  EXPECT_EQ(box[0]["prompt"],
+            "Horizontal Volume is now 35 percent.  Please enter the New value for Horizontal Volume.");
   EXPECT_EQ(box[0]["default"], "35");
   if (k.stored < 0) {
     EXPECT_EQ(c.m().melody.HorizontalVolume, 35) << k.answer;

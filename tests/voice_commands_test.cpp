@@ -42,17 +42,16 @@ TEST_P(SpeedBounds, OneStepKeptWithinTheEnginesRange) {
   EXPECT_EQ(Setting(c.SettingsOnDisk(), "VoiceSpeed"), k.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engines, SpeedBounds,
-    ::testing::Values(SpeedCase{"Sapi5Faster", SecondStart(), 3, "cmdSpeedUpVoice", 4, "70"},
-                      SpeedCase{"Sapi5AtTheTop", SecondStart(), 10, "F12", 10, "100"},
-                      SpeedCase{"Sapi5Slower", SecondStart(), 3, "cmdSlowDownVoice", 2, "60"},
-                      SpeedCase{"Sapi5AtTheBottom", SecondStart(), -10, "F11", -10, "0"},
-                      SpeedCase{"Sapi4Faster", Sapi4(), 240, "mnuVoiceSpeedUp", 252, "46.25"},
-                      SpeedCase{"Sapi4PastTheTop", Sapi4(), 505, "cmdSpeedUpVoice", 510, "100"},
-                      SpeedCase{"Sapi4Slower", Sapi4(), 240, "mnuVoiceSlowDown", 228, "41.25"},
-                      SpeedCase{"Sapi4PastTheBottom", Sapi4(), 35, "cmdSlowDownVoice", 30, "0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, SpeedBounds,
+                         ::testing::Values(SpeedCase{"Sapi5Faster", SecondStart(), 3, "cmdSpeedUpVoice", 4, "70"},
+                                           SpeedCase{"Sapi5AtTheTop", SecondStart(), 10, "F12", 10, "100"},
+                                           SpeedCase{"Sapi5Slower", SecondStart(), 3, "cmdSlowDownVoice", 2, "60"},
+                                           SpeedCase{"Sapi5AtTheBottom", SecondStart(), -10, "F11", -10, "0"},
+                                           SpeedCase{"Sapi4Faster", Sapi4(), 240, "mnuVoiceSpeedUp", 252, "46.25"},
+                                           SpeedCase{"Sapi4PastTheTop", Sapi4(), 505, "cmdSpeedUpVoice", 510, "100"},
+                                           SpeedCase{"Sapi4Slower", Sapi4(), 240, "mnuVoiceSlowDown", 228, "41.25"},
+                                           SpeedCase{"Sapi4PastTheBottom", Sapi4(), 35, "cmdSlowDownVoice", 30, "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoiceCommands, SpeedStepBeyondTheBoundIsWrittenOnceMoreAsTheBound) {
   CommandSession c(Sapi4());
@@ -82,7 +81,8 @@ TEST(VoiceCommands, AVoiceChangeKeepsTheSpeed) {
   ASSERT_TRUE(c.Use("cmdSpeedUpVoice"));
   ASSERT_TRUE(c.Use("mnuVoiceMike"));
   const auto speech = c.Since("speech");
-  const auto said = std::find_if(speech.begin(), speech.end(), [](const Json& e) { return e["text"] == "Voice is now Mike."; });
+  const auto said = std::find_if(speech.begin(), speech.end(),
+                                 [](const Json& e) { return e.value("text", std::string()) == "Voice is now Mike."; });
   ASSERT_NE(said, speech.end());
   EXPECT_EQ((*said)["rate"], 5);
   EXPECT_EQ((*said)["voice"], "Microsoft Mike");
@@ -92,13 +92,13 @@ TEST(VoiceCommands, AVoiceChangeKeepsTheSpeed) {
 }
 
 TEST(VoiceCommands, Sapi4VoiceThatBringsItsOwnSpeedGetsTheOldSpeedBack) {
-  CommandSession c(SecondStart(
-      {{"speech",
-        {{"sapi5", false},
-         {"sapi4",
-          {{"modes",
-            {{{"id", 101}, {"description", "Mfg=Microsoft;Gender=1;Name=Mary"}},
-             {{"id", 102}, {"description", "Mfg=Microsoft;Gender=0;Name=Mike"}, {"speed", 90}}}}}}}}}));
+  CommandSession c(
+      SecondStart({{"speech",
+                    {{"sapi5", false},
+                     {"sapi4",
+                      {{"modes",
+                        {{{"id", 101}, {"description", "Mfg=Microsoft;Gender=1;Name=Mary"}},
+                         {{"id", 102}, {"description", "Mfg=Microsoft;Gender=0;Name=Mike"}, {"speed", 90}}}}}}}}}));
   ASSERT_TRUE(c.Use("cmdVoiceSam"));
   EXPECT_EQ(c.m().speech.GetSpeed(), 240);
   EXPECT_EQ(c.m().speech.VoiceSelection, 2);
@@ -109,12 +109,14 @@ TEST(VoiceCommands, Sapi4VoiceThatBringsItsOwnSpeedGetsTheOldSpeedBack) {
 }
 
 TEST(VoiceCommands, Sapi5VoicesAreFoundByNameWhereverTheyAreInstalled) {
-  CommandSession c(SecondStart({{"speech", {{"sapi5", {{"voices", {"Microsoft Sam", "Microsoft Mike", "Microsoft Mary"}}}}}}}));
+  CommandSession c(
+      SecondStart({{"speech", {{"sapi5", {{"voices", {"Microsoft Sam", "Microsoft Mike", "Microsoft Mary"}}}}}}}));
   const struct {
     const char* command;
     const char* voice;
     const char* stored;
-  } cases[] = {{"cmdVoiceMary", "Microsoft Mary", "2"}, {"cmdVoiceMike", "Microsoft Mike", "1"},
+  } cases[] = {{"cmdVoiceMary", "Microsoft Mary", "2"},
+               {"cmdVoiceMike", "Microsoft Mike", "1"},
                {"mnuVoiceSam", "Microsoft Sam", "0"}};
   for (const auto& k : cases) {
     ASSERT_TRUE(c.Use(k.command));
@@ -158,8 +160,8 @@ TEST_P(VoiceVolume, AnswerIsLimitedOrIgnored) {
       continue;
     }
     const auto v = std::to_string(k.stored);
-    const std::vector<std::string> expected =
-        sapi4 ? std::vector<std::string>{"VolumeLeft " + v, "VolumeRight " + v} : std::vector<std::string>{"Volume " + v};
+    const std::vector<std::string> expected = sapi4 ? std::vector<std::string>{"VolumeLeft " + v, "VolumeRight " + v}
+                                                    : std::vector<std::string>{"Volume " + v};
     EXPECT_EQ(calls, expected) << k.answer;
     EXPECT_EQ(c.m().speech.VoiceVolume, k.stored);
     EXPECT_EQ(Setting(c.SettingsOnDisk(), "VoiceVolume"), v);
@@ -168,9 +170,8 @@ TEST_P(VoiceVolume, AnswerIsLimitedOrIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, VoiceVolume,
                          ::testing::Values(VoiceVolumeCase{"150", 100}, VoiceVolumeCase{"-5", 0},
-                                           VoiceVolumeCase{"0", 0}, VoiceVolumeCase{"abc", -1},
-                                           VoiceVolumeCase{"", -1}, VoiceVolumeCase{"no0", 0},
-                                           VoiceVolumeCase{"40.5", 40}));
+                                           VoiceVolumeCase{"0", 0}, VoiceVolumeCase{"abc", -1}, VoiceVolumeCase{"", -1},
+                                           VoiceVolumeCase{"no0", 0}, VoiceVolumeCase{"40.5", 40}));
 
 TEST(VoiceCommands, MuteSilencesEverythingUntilUsedAgain) {
   CommandSession c;

@@ -47,9 +47,9 @@ void ToneCommands::cmdMouseInstrumentPreset_Click() {
 void ToneCommands::cmdChangeMouseMelodyFormat_Click() {
   WithDeviceClosed([&] {
     const std::string current = Decimal(static_cast<double>(m_.melody.MelodyFormat) + 1);
-    const std::string prompt = std::string("Please select a Mouse Melody Format (1 thru 4)") + kLineBreak +
-                               kLineBreak + "1 = Two Tone Chromatic" + kLineBreak + "2 = Two Tone Scales" +
-                               kLineBreak + "3 = One Tone Chromatic" + kLineBreak + "4 = One Tone Scales";
+    const std::string prompt = std::string("Please select a Mouse Melody Format (1 thru 4)") + kLineBreak + kLineBreak +
+                               "1 = Two Tone Chromatic" + kLineBreak + "2 = Two Tone Scales" + kLineBreak +
+                               "3 = One Tone Chromatic" + kLineBreak + "4 = One Tone Scales";
     const std::string answer = m_.prompts.SpokenInputBox(prompt, "The Present Preset Number is " + current, current);
     // The format number is truncated, not rounded: 2.9 is format 2.
     if (auto format = text::TruncateToInt32(text::LeadingNumber(answer)); format && *format >= 1 && *format <= 4) {
@@ -95,9 +95,8 @@ std::int32_t ToneCommands::AskPercent(const std::string& prompt, const std::stri
 
 void ToneCommands::mnuMidiHorizVolume_Click() {
   const std::string current = Decimal(m_.melody.HorizontalVolume);
-  const std::int32_t value = AskPercent("Horizontal Volume is now " + current +
-                                            " percent.  Please enter the New value for Horizontal Volume.",
-                                        current);
+  const std::int32_t value = AskPercent(
+      "Horizontal Volume is now " + current + " percent.  Please enter the New value for Horizontal Volume.", current);
   if (value < 0) return;
   m_.melody.HorizontalVolume = value;
   m_.settings.WriteSettings();

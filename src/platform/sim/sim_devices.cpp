@@ -624,7 +624,8 @@ bool SimFiles::WriteFile(const std::string& path, const std::string& content) {
   // so the file holds its old or its new complete content at every moment.
   const auto temp = real->string() + ".new";
   const auto slash = path.find_last_of('\\');
-  const bool diskFull = d_.failingWrites.count(text::ToLower(slash == std::string::npos ? path : path.substr(slash + 1))) != 0;
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const bool diskFull = d_.failingWrites.count(text::ToLower(name)) != 0;
   std::error_code ec;
   bool written = false;
   {
