@@ -56,6 +56,7 @@ struct LineCase {
   IntField field;
   std::int32_t expected;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadingLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -154,6 +155,7 @@ struct EngineCase {
   Json speech;
   std::int32_t speedAtFifty;  // the engine's speed for 'VoiceSpeed = 50'
 };
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
 
 class SpeedEntry : public ::testing::TestWithParam<EngineCase> {};
 
@@ -244,6 +246,7 @@ struct FirstStartCase {
   const char* voiceVolume;
   const char* voiceSpeed;
 };
+void PrintTo(const FirstStartCase& c, std::ostream* os) { *os << c.name; }
 
 class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
 

@@ -68,14 +68,22 @@ TEST(SettingsJourney, ChangesOfOneRunAreInForceInTheNext) {
     EXPECT_EQ((*hello)["voice"], "Microsoft Sam");
     EXPECT_EQ((*hello)["volume"], 55);
     EXPECT_EQ((*hello)["rate"], 3);
-    // The stored instruments sound from the first note on each channel.
+    // Moving to the top right corner sounds the stored instruments with the stored volumes,
+    // made softer by the stored keyboard scaling (cell 19: 5 x 0.29 x 19 = 27.55 less).
     second.mark = second.desk().transcript.size();
-    m.midi.Note[13] = 90;
-    m.midi.PlayChannelNote(13);
-    const auto midi = second.Since("midi");
-    ASSERT_GE(midi.size(), 1u);
-    EXPECT_EQ(midi[0]["kind"], "program");
-    EXPECT_EQ(midi[0]["data1"], 75);
+    second.desk().MovePointer(second.desk().now() + 10'000, Point{799, 0});
+    ASSERT_TRUE(second.session.RunFor(100));
+    std::vector<std::string> notes;
+    for (const auto& e : second.Since("midi")) {
+      if (e["kind"] == "note_off") continue;
+      std::string line = e["kind"].get<std::string>() + " " + std::to_string(e["channel"].get<int>()) + " " +
+                         std::to_string(e["data1"].get<int>());
+      if (e.contains("data2")) line += " " + std::to_string(e["data2"].get<int>());
+      notes.push_back(line);
+    }
+    ASSERT_GE(notes.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + 4),
+              (std::vector<std::string>{"program 14 12", "note_on 14 59 52", "program 13 75", "note_on 13 95 42"}));
   }
   std::filesystem::remove_all(dir);
 }

@@ -139,6 +139,7 @@ struct VolumeCase {
   const char* answer;
   std::int32_t stored;  // -1: nothing stored, nothing written
 };
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << "answer '" << c.answer << "'"; }
 
 class ToneVolume : public ::testing::TestWithParam<VolumeCase> {};
 

@@ -28,6 +28,7 @@ struct SpeedCase {
   std::int32_t to;
   const char* stored;  // VoiceSpeed in the file afterwards
 };
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 class SpeedBounds : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -132,6 +133,7 @@ struct VoiceVolumeCase {
   const char* answer;
   std::int32_t stored;  // -1: nothing changes
 };
+void PrintTo(const VoiceVolumeCase& c, std::ostream* os) { *os << "answer '" << c.answer << "'"; }
 
 class VoiceVolume : public ::testing::TestWithParam<VoiceVolumeCase> {};
 
