@@ -38,22 +38,23 @@ void HelpTexts::SpeakAndShowInstructions() {
   m_.speech.SpeakAndWait("thank you");
 }
 
-void HelpTexts::mnuHelpInstructions_Click() {
+bool HelpTexts::Pause() {
   const bool timerWasOn = m_.Timer1Enabled();
   m_.SetTimer1(false);
   m_.clicks.ClickText.clear();
   m_.midi.StopChannelNote(kHorizontalChannel);
   m_.midi.StopChannelNote(kVerticalChannel);
+  return timerWasOn;
+}
+
+void HelpTexts::mnuHelpInstructions_Click() {
+  const bool timerWasOn = Pause();
   SpeakAndShowInstructions();
   m_.SetTimer1(timerWasOn);
 }
 
 void HelpTexts::mnuHelpAbout_Click() {
-  const bool timerWasOn = m_.Timer1Enabled();
-  m_.SetTimer1(false);
-  m_.clicks.ClickText.clear();
-  m_.midi.StopChannelNote(kHorizontalChannel);
-  m_.midi.StopChannelNote(kVerticalChannel);
+  const bool timerWasOn = Pause();
   m_.prompts.SpokenMsgBox(Greeting(), win::MB_OK, "Orvella");
   m_.speech.SpeakNow("OK.");
   m_.SetTimer1(timerWasOn);

@@ -28,6 +28,9 @@ class HelpTexts {
   void RunFirstRunGreeting();
 
  private:
+  // Switches the poll timer off, drops a waiting click word and stops the position tones;
+  // returns whether the timer was on.
+  bool Pause();
   // Speaks the instructions, shows them in a plain box and says "thank you" when the box is
   // closed (which cuts off whatever is left of them).
   void SpeakAndShowInstructions();

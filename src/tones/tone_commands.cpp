@@ -93,32 +93,18 @@ std::int32_t ToneCommands::AskPercent(const std::string& prompt, const std::stri
   return text::RoundToInt32(std::clamp(number, 0.0, 100.0)).value_or(-1);
 }
 
-void ToneCommands::mnuMidiHorizVolume_Click() {
-  const std::string current = Decimal(m_.melody.HorizontalVolume);
-  const std::int32_t value = AskPercent(
-      "Horizontal Volume is now " + current + " percent.  Please enter the New value for Horizontal Volume.", current);
-  if (value < 0) return;
-  m_.melody.HorizontalVolume = value;
-  m_.settings.WriteSettings();
-}
-
-void ToneCommands::mnuMidiVertVolume_Click() {
-  const std::string current = Decimal(m_.melody.VerticalVolume);
-  const std::int32_t value = AskPercent(
-      "Vertical Volume is now " + current + " percent.  Please enter the New value for Vertical Volume.", current);
-  if (value < 0) return;
-  m_.melody.VerticalVolume = value;
-  m_.settings.WriteSettings();
-}
-
-void ToneCommands::mnuMidiDingVolume_Click() {
-  const std::string current = Decimal(DingVolume);
+void ToneCommands::AskVolume(const std::string& name, std::int32_t& field) {
+  const std::string current = Decimal(field);
   const std::int32_t value =
-      AskPercent("Ding Volume is now " + current + " percent.  Please enter the New value for Ding Volume.", current);
+      AskPercent(name + " is now " + current + " percent.  Please enter the New value for " + name + ".", current);
   if (value < 0) return;
-  DingVolume = value;
+  field = value;
   m_.settings.WriteSettings();
 }
+
+void ToneCommands::mnuMidiHorizVolume_Click() { AskVolume("Horizontal Volume", m_.melody.HorizontalVolume); }
+void ToneCommands::mnuMidiVertVolume_Click() { AskVolume("Vertical Volume", m_.melody.VerticalVolume); }
+void ToneCommands::mnuMidiDingVolume_Click() { AskVolume("Ding Volume", DingVolume); }
 
 void ToneCommands::mnuMidiKeyboardScaling_Click() {
   const std::string current = Decimal(KeyboardScalingPercent(m_.melody.KeyboardScaling));

@@ -43,6 +43,9 @@ class ToneCommands {
   // Asks for a percentage; the accepted answer, rounded and limited to 0-100, or -1 when
   // the answer is not accepted.
   std::int32_t AskPercent(const std::string& prompt, const std::string& current);
+  // "<name> is now N percent." and the rest of the question; stores and writes an accepted
+  // answer.
+  void AskVolume(const std::string& name, std::int32_t& field);
   Mouse& m_;
 };
 
