@@ -55,7 +55,7 @@ class DesktopIconsTest : public testing::ReaderFixture {
   }
   // Leaving for another window, as the identification and the poll would record it.
   void Elsewhere() {
-    Over("folder", At("folder", 5, 5));
+    Over("defview", At("defview", 5, 5));
     m().dispatcher.WasOverDesktopIcons = false;
   }
   static std::string Prepared(const std::string& s) { return PrepareSpeechText(s, false); }
@@ -130,6 +130,7 @@ TEST_F(DesktopIconsTest, ALongLabelIsCutToTheItemBuffer) {
 
 TEST_F(DesktopIconsTest, AFolderWindowsCaptionIsThePrefixOnArrival) {
   Open(Desktop());
+  Elsewhere();
   // Arriving on an item: the caption waits, nothing is spoken.
   EXPECT_TRUE(Read("files", 30, 5));
   EXPECT_TRUE(Said().empty());
@@ -145,6 +146,7 @@ TEST_F(DesktopIconsTest, AFolderWindowsCaptionIsThePrefixOnArrival) {
 
 TEST_F(DesktopIconsTest, ArrivingOnAFolderWindowsEmptySpaceSpeaksTheCaptionAtOnce) {
   Open(Desktop());
+  Elsewhere();
   EXPECT_TRUE(Read("files", 200, 150));
   EXPECT_EQ(Said(), Strings{Prepared("Documents, ")});
   EXPECT_EQ(m().prep.SpeechPrefix, "");

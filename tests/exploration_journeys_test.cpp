@@ -174,6 +174,8 @@ struct Drag {
   const char* back;
 };
 
+void PrintTo(const Drag& d, std::ostream* os) { *os << d.name; }
+
 class ThumbDrag : public Journey, public ::testing::WithParamInterface<Drag> {};
 
 TEST_P(ThumbDrag, SoundsEachMovementsDirection) {
