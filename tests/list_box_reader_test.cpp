@@ -123,15 +123,18 @@ TEST_F(ListBoxReaderTest, EnteringAnotherListBoxOnTheSameIndexSaysNothing) {
 
 TEST_F(ListBoxReaderTest, AnEntryThatGrowsBetweenItsLengthAndItsTextIsReadWholeWithoutOverflow) {
   const std::string grown = "Banana, ripe, from the island of Madeira";
-  Open(Dialog(Json::array({"Apple", {{"text", "Kiwi"}, {"then", grown}}, "Cherry"})));
-  EXPECT_TRUE(Read("fruit", 5, 20));
-  EXPECT_EQ(Said(), Strings{grown});
-  // The first read came back cut at its buffer's end, then the entry was read again.
-  auto cuts = Since("message_cut");
-  ASSERT_EQ(cuts.size(), 1u);
-  EXPECT_EQ(cuts[0]["needed"], grown.size() + 1);
-  EXPECT_EQ(cuts[0]["room"], 4u + 2);
-  EXPECT_TRUE(desk().blocks.empty());
+  // The text comes back cut at the buffer's end, or is refused; either way it is read again.
+  for (const char* tooLong : {"cut", "refuse"}) {
+    SCOPED_TRACE(tooLong);
+    Open(Dialog(Json::array({"Apple", {{"text", "Kiwi"}, {"then", grown}}, "Cherry"}), {{"too_long", tooLong}}));
+    EXPECT_TRUE(Read("fruit", 5, 20));
+    EXPECT_EQ(Said(), Strings{grown});
+    auto cuts = Since("message_cut");
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0]["needed"], grown.size() + 1);
+    EXPECT_EQ(cuts[0]["room"], 4u + 2);
+    EXPECT_TRUE(desk().blocks.empty());
+  }
 }
 
 TEST_F(ListBoxReaderTest, EntriesWithoutTextGiveTheClassWordsAndItemDataIsNotSpoken) {

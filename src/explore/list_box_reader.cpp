@@ -38,19 +38,19 @@ std::optional<std::u16string> ReadEntry(Mouse& m, Hwnd window, std::int32_t inde
       if (!transfer::CopyFrom(os.blocks, buffer, block, process)) copied = -1;
     }
     transfer::Free(os.blocks, block, process);
-    if (copied < 0) return std::nullopt;
-    if (copied <= length) {
+    if (copied >= 0 && copied <= length) {
       std::u16string entry;
       for (std::int64_t i = 0; i < copied; ++i) {
         entry.push_back(static_cast<char16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8)));
       }
       return entry;
     }
-    // The entry grew since its length was asked.
-    std::int64_t now = copied;
-    if (auto r = os.windows.SendMessage(window, win::LB_GETTEXTLEN, static_cast<std::uint64_t>(index), 0)) {
-      now = std::max(now, *r);
-    }
+    // Cut (more came back than was asked for) or refused: the entry may have grown since
+    // its length was asked. Asked again, an entry that did not grow cannot be read.
+    std::int64_t now = -1;
+    if (auto r = os.windows.SendMessage(window, win::LB_GETTEXTLEN, static_cast<std::uint64_t>(index), 0)) now = *r;
+    if (copied > length) now = std::max(now, copied);
+    if (now <= length) return std::nullopt;
     length = now;
   }
   return std::nullopt;

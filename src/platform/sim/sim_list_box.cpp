@@ -1,6 +1,8 @@
 // A list box: entries of item_height pixels from the top index down, answering the
 // list box messages; entries may change between two messages, and an owner-drawn list
-// without strings hands out its item data instead of text.
+// without strings hands out its item data instead of text. An entry too long for the
+// buffer it is asked into comes back cut at the buffer's end, or with "too_long": "refuse"
+// not at all (LB_ERR), as where the length is checked before the text is copied.
 #include <algorithm>
 
 #include "platform/sim/sim_controls.h"
@@ -21,6 +23,7 @@ class SimListBox final : public SimControl {
  public:
   explicit SimListBox(const Json& spec) {
     strings_ = spec.value("strings", true);
+    refuseTooLong_ = spec.value("too_long", std::string("cut")) == "refuse";
     itemHeight_ = std::max(spec.value("item_height", kit::kLineHeight), 1);
     top_ = spec.value("top_index", 0);
     ReadItems(spec);
@@ -133,6 +136,7 @@ class SimListBox final : public SimControl {
     }
     if (units.size() + 1 > room) {
       kit::Cut(desk, w, win::LB_GETTEXT, units.size() + 1, room);
+      if (refuseTooLong_) return -1;
       units.resize(room - 1);
     }
     units.push_back(u'\0');
@@ -142,6 +146,7 @@ class SimListBox final : public SimControl {
 
   std::vector<Entry> items_;
   bool strings_ = true;
+  bool refuseTooLong_ = false;
   std::int32_t itemHeight_ = kit::kLineHeight;
   std::int32_t top_ = 0;
 };
