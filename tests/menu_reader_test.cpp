@@ -102,7 +102,9 @@ TEST(MenuReader, ASpokenMenuItemEndsTheIdentificationUnlessTheClassIsAMenu) {
     run["windows"][0]["class"] = className;
     run["windows"][0]["text"] = "Doc";
     ExploreRun r(run);
+    r.m().SetTimer1(false);
     r.IdentifyAt(kOnSave);
+    EXPECT_TRUE(r.m().Timer1Enabled());
     const bool menuClass = std::string(className) == "MenuHost";
     std::vector<std::string> expected{Said("Save menu")};
     // The class reader still runs for a menu class: the window's own text.
