@@ -119,27 +119,38 @@ Json ScrollBars() {
                        {"parts", {Json{{"rect", {100, 0, 200, 20}}, {"name", "Position"}, {"role", 39}}}}}});
 }
 
-TEST(ScrollThumb, DraggingRecordsThePositionAndReleasingForgetsIt) {
+TEST(ScrollThumb, DraggingSoundsItsDirectionOnBothKindsOfScrollBar) {
   struct Case {
     const char* label;
     Point from, to;
+    const char* sound;
   };
-  const Case cases[] = {{"vertical, downwards", {510, 150}, {510, 250}},
-                        {"vertical, upwards", {510, 250}, {510, 150}},
-                        {"horizontal, to the right", {150, 510}, {250, 510}},
-                        {"horizontal, to the left", {250, 510}, {150, 510}}};
+  const Case cases[] = {{"vertical, downwards", {510, 150}, {510, 250}, "ScrollDown"},
+                        {"vertical, upwards", {510, 250}, {510, 150}, "ScrollUp"},
+                        {"horizontal, to the right", {150, 510}, {250, 510}, "ScrollUp"},
+                        {"horizontal, to the left", {250, 510}, {150, 510}, "ScrollDown"}};
   for (const auto& c : cases) {
     ExploreRun r(Desktop(ScrollBars()));
     auto& controls = r.m().controls;
     r.Timeline(Json::array({{{"at", 0}, {"move", {c.from.x, c.from.y}}},
                             {{"at", 100}, {"button_down", "left"}},
                             {{"at", 150}, {"path", {{"to", {c.to.x, c.to.y}}, {"ms", 300}}}}}));
-    r.Run(500);
+    r.Run(2000);
     EXPECT_TRUE(r.m().clicks.LeftButtonDown) << c.label;
     EXPECT_EQ(controls.LastThumbPos, c.to.x - c.to.y) << c.label;
+    // The window's sound, then one direction sound for each reading that found the thumb
+    // moved: the first reading with the button held only records the position.
+    const auto sounds = r.Sounds();
+    ASSERT_GE(sounds.size(), 3u) << c.label;
+    EXPECT_EQ(sounds.front(), "NewWindow");
+    EXPECT_EQ(std::vector<std::string>(sounds.begin() + 1, sounds.end()),
+              std::vector<std::string>(sounds.size() - 1, c.sound))
+        << c.label;
+    // Released and resting on the thumb: the position is read, nothing sounds.
+    const std::size_t heard = sounds.size();
     r.Timeline(Json::array({{{"at", 0}, {"button_up", "left"}}, {{"at", 50}, {"move", {c.to.x, c.to.y + 1}}}}));
-    r.Run(200);
-    // At rest without the button the thumb position is the one just read.
+    r.Run(500);
+    EXPECT_EQ(r.Sounds().size(), heard) << c.label;
     EXPECT_EQ(controls.LastThumbPos, c.to.x - c.to.y - 1) << c.label;
     // "scroll bar" once before the click word and once after it (the click word resets
     // the speech layer's repeat check).
@@ -147,14 +158,30 @@ TEST(ScrollThumb, DraggingRecordsThePositionAndReleasingForgetsIt) {
   }
 }
 
-TEST(ScrollThumb, APageAreaForgetsTheThumbPosition) {
-  ExploreRun r(Desktop(ScrollBars()));
-  r.m().clicks.LeftButtonDown = true;
-  r.IdentifyAt({510, 150});
-  EXPECT_EQ(r.m().controls.LastThumbPos, 510 - 150);
-  r.IdentifyAt({510, 320});
-  EXPECT_EQ(r.m().controls.LastThumbPos, kNoThumb);
-  EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said("scroll bar"), Said("Page down")}));
+TEST(ScrollThumb, PageAndLineAreasSoundOnlyWithTheButtonAndForgetTheThumb) {
+  struct Case {
+    Point at;
+    const char* name;
+    const char* sound;
+  };
+  const Case cases[] = {{{510, 320}, "Page down", "ScrollDown"},
+                        {{510, 390}, "Line down", "ScrollDown"},
+                        {{510, 50}, "Page up", "ScrollUp"},
+                        {{510, 10}, "Line up", "ScrollUp"}};
+  for (const auto& c : cases) {
+    for (const bool held : {true, false}) {
+      ExploreRun r(Desktop(ScrollBars()));
+      r.m().clicks.LeftButtonDown = held;
+      r.IdentifyAt({510, 150});
+      EXPECT_EQ(r.m().controls.LastThumbPos, 510 - 150);
+      r.IdentifyAt(c.at);
+      EXPECT_EQ(r.m().controls.LastThumbPos, kNoThumb);
+      EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said("scroll bar"), Said(c.name)}));
+      const std::vector<std::string> expected =
+          held ? std::vector<std::string>{"NewWindow", c.sound} : std::vector<std::string>{"NewWindow"};
+      EXPECT_EQ(r.Sounds(), expected) << c.name << " held " << held;
+    }
+  }
 }
 
 }  // namespace

@@ -171,9 +171,12 @@ TEST(Dispatcher, NewWindowIsDecidedOncePerWindowEntered) {
   const Step steps[] = {{kAppBody, true},  {{310, 310}, false}, {kSave, true},
                         {{151, 126}, false}, {kAppBody, true},  {kAppBody, false}};
   Hwnd previous = d.CurrentWindow;
+  std::size_t sounds = 0;
   for (const auto& s : steps) {
     r.IdentifyAt(s.at);
     EXPECT_EQ(d.IsNewWindow, s.isNew) << s.at.x << "," << s.at.y;
+    if (s.isNew) ++sounds;
+    EXPECT_EQ(r.Sounds(), std::vector<std::string>(sounds, "NewWindow")) << s.at.x << "," << s.at.y;
     EXPECT_EQ(d.PreviousWindow, previous);
     EXPECT_EQ(d.LastWindow, d.CurrentWindow);
     previous = d.CurrentWindow;
@@ -230,6 +233,9 @@ TEST(Dispatcher, ListedClassesGetOnlyTheSafeReading) {
     // A listed class gets no window, caption or reader handling.
     if (c.badAcc || c.bad) {
       EXPECT_EQ(d.LastWindow, app);
+      EXPECT_TRUE(r.Sounds().empty());
+    } else {
+      EXPECT_EQ(r.Sounds(), std::vector<std::string>{"NewWindow"});
     }
     EXPECT_EQ(d.mOfficialClassName, "Button");
   }
@@ -268,6 +274,7 @@ TEST(Dispatcher, CrashReportModeSpeaksTheAccessibleTextAndSkipsTheRest) {
     EXPECT_EQ(d.LastCaption, "");
     EXPECT_EQ(d.LastWindow, 0u);
     EXPECT_FALSE(d.IsNewWindow);
+    EXPECT_TRUE(r.Sounds().empty());
     EXPECT_EQ(r.m().acc.maccText, "Rain later");
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "midi_transcript.h"
 #include "platform/sim/runner.h"
 #include "speech/text_preparation.h"
 
@@ -26,6 +27,33 @@ inline Json Desktop(Json windows, Json extra = Json::object()) {
 
 // The spoken form of a screen text, as the speech layer rewrites it.
 inline std::string Said(const std::string& text) { return PrepareSpeechText(text, false); }
+
+// The event sounds heard on channel 12, by name, from the struck notes.
+inline std::vector<std::string> EventSoundsHeard(const sim::SimDesktop& desk) {
+  const std::vector<int> notes = testing::NotesOn(testing::MidiFrom(desk, 0, 12));
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    auto run = [&](int first, int step) {
+      if (i + 8 >= notes.size()) return false;
+      for (int k = 0; k < 8; ++k) {
+        if (notes[i + static_cast<std::size_t>(k)] != first + step * k) return false;
+      }
+      return notes[i + 8] == first + step * 7;  // the last note is struck once more
+    };
+    if (run(209, 1)) {
+      out.push_back("ScrollUp");
+      i += 8;
+    } else if (run(216, -1)) {
+      out.push_back("ScrollDown");
+      i += 8;
+    } else {
+      const int n = notes[i];
+      out.push_back(n == 231 ? "NewWindow" : n == 200 ? "OffVisibleArea" : n == 204 ? "ListBoxHit"
+                    : n == 223 ? "OffIcon" : n == 226 ? "NewIcon" : "note " + std::to_string(n));
+    }
+  }
+  return out;
+}
 
 class ExploreRun {
  public:
@@ -55,6 +83,7 @@ class ExploreRun {
     sim::ScheduleTimeline(desk(), entries, desk().now());
   }
 
+  std::vector<std::string> Sounds() { return EventSoundsHeard(session.desk()); }
   // The texts handed to the engine since start-up.
   std::vector<std::string> Spoken() const { return session.Spoken(); }
   // Files written whole since start-up, as (path, content).
