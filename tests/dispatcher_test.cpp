@@ -148,6 +148,14 @@ TEST(Dispatcher, OverTheIconViewClassOnlyTextsSaySomethingNowhereElse) {
   EXPECT_EQ(r.Spoken(), std::vector<std::string>{Said("It is a " + SpokenClassNameFor("SHELLDLL_DefView", false))});
 }
 
+TEST(Dispatcher, NoWindowUnderThePointerIsNotTheIconViewThatWasNeverFound) {
+  ExploreRun r(Desktop(Json::array()));
+  ASSERT_EQ(r.m().icons.DesktopListView, 0u);
+  r.IdentifyAt({10, 10});
+  EXPECT_EQ(r.m().dispatcher.CurrentWindow, 0u);
+  EXPECT_FALSE(r.m().dispatcher.OverDesktopIcons);
+}
+
 TEST(Dispatcher, CtrlShiftOverTheIconViewNamesTheDesktop) {
   ExploreRun r(Desktop(DesktopWindows()));
   FindIconView(r);
