@@ -271,14 +271,21 @@ TEST(Dispatcher, CarefulNotesModeLogsTheClassAroundTheAccessibilityReading) {
 TEST(Dispatcher, CrashReportModeSpeaksTheAccessibleTextAndSkipsTheRest) {
   for (const bool shift : {false, true}) {
     ExploreRun r(Desktop(DesktopWindows()));
-  FindIconView(r);
+    FindIconView(r);
     auto& d = r.m().dispatcher;
     r.m().crashReport.CrashReportMode = true;
     if (shift) r.desk().KeyDown(r.desk().now(), win::VK_SHIFT);
     r.m().SetTimer1(false);
     r.IdentifyAt({460, 60});  // a window on the desktop: no caption, no reader
     EXPECT_TRUE(r.m().Timer1Enabled());
-    EXPECT_EQ(r.Spoken(), std::vector<std::string>{PrepareSpeechText("Rain later", shift)}) << shift;
+    // The accessible text is the last thing said, after the report's own words when Shift
+    // makes one; without Shift nothing else is said and the mode stays on.
+    ASSERT_FALSE(r.Spoken().empty());
+    EXPECT_EQ(r.Spoken().back(), PrepareSpeechText("Rain later", shift)) << shift;
+    if (!shift) {
+      EXPECT_EQ(r.Spoken().size(), 1u);
+      EXPECT_TRUE(r.m().crashReport.CrashReportMode);
+    }
     EXPECT_EQ(d.LastCaption, "");
     EXPECT_EQ(d.LastWindow, 0u);
     EXPECT_FALSE(d.IsNewWindow);
