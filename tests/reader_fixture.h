@@ -10,7 +10,6 @@
 
 #include "heard.h"
 #include "platform/sim/runner.h"
-#include "text/text.h"
 
 namespace orv::testing {
 
@@ -52,23 +51,7 @@ class ReaderFixture : public ::testing::Test {
     d.OverDesktopIcons = h == m().icons.DesktopListView && h != 0;
     if (d.IsNewWindow) m().edits.LastEditLine = -4;
     m().PointerPos = p;
-    ReadAccessible(p);
-  }
-
-  // The accessible object's fields at a point, as the accessibility reading fills them.
-  void ReadAccessible(Point p) {
-    auto& a = m().acc;
-    a.maccName.clear();
-    a.maccRole.clear();
-    a.maccDescription.clear();
-    a.maccValue.clear();
-    auto object = m().os.access.AccessibleObjectFromPoint(p);
-    if (object) {
-      a.maccName = object->Name().value_or("");
-      if (auto role = object->Role()) a.maccRole = m().os.access.GetRoleText(*role, 128).value_or("");
-      a.maccValue = object->Value().value_or("");
-    }
-    a.maccText = !text::IsBlank(a.maccValue) ? a.maccValue : !text::IsBlank(a.maccName) ? a.maccName : "";
+    m().acc.ReadAccessibleObject(p);
   }
 
   // Texts the engine was given since the last call (the blank purges left out).

@@ -47,7 +47,7 @@ std::string DesktopIconReader::GetListViewItemText(Hwnd window, std::int32_t ite
   std::vector<std::uint8_t> local(textBytes + 2, 0);
   if (textBlock != 0 && transfer::CopyTo(os.blocks, request, itemBlock, process)) {
     os.windows.SendMessage(window, win::LVM_GETITEMW, 0, static_cast<std::int64_t>(itemBlock));
-    transfer::CopyFrom(os.blocks, std::span(local).first(textBytes), textBlock, process);
+    transfer::CopyTextFrom(os.blocks, std::span(local).first(textBytes), textBlock, process);
   }
   transfer::Free(os.blocks, textBlock, process);
   transfer::Free(os.blocks, itemBlock, process);

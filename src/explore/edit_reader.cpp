@@ -117,7 +117,7 @@ bool EditReader::ReadEditLineAtPoint(std::int32_t x, std::int32_t y, Hwnd window
                                         static_cast<std::int64_t>(block));
         r && *r > 0) {
       const auto copied = static_cast<std::size_t>(std::min<std::int64_t>(*r, kLineChars));
-      transfer::CopyFrom(os.blocks, std::span(local).first(2 * copied), block, process);
+      transfer::CopyTextFrom(os.blocks, std::span(local).first(2 * copied), block, process);
     }
   }
   transfer::Free(os.blocks, block, process);

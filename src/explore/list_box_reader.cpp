@@ -25,17 +25,17 @@ std::optional<std::u16string> ReadEntry(Mouse& m, Hwnd window, std::int32_t inde
     if (length <= 0) return std::u16string();
     // The entry, its terminating zero and one spare character.
     const std::int64_t units = length + 2;
-    if (2 * units > static_cast<std::int64_t>(transfer::kMaxCopy)) return std::nullopt;
+    if (units > static_cast<std::int64_t>(transfer::kMaxCopy)) return std::nullopt;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(2 * units), 0);
     const Address block =
         transfer::Allocate(os.blocks, static_cast<std::uint32_t>(buffer.size()), process, BlockKind::SystemCopied);
     std::int64_t copied = -1;
-    if (transfer::CopyTo(os.blocks, buffer, block, process)) {
+    if (transfer::CopyTextTo(os.blocks, buffer, block, process)) {
       if (auto r = os.windows.SendMessage(window, win::LB_GETTEXT, static_cast<std::uint64_t>(index),
                                           static_cast<std::int64_t>(block))) {
         copied = *r;
       }
-      if (!transfer::CopyFrom(os.blocks, buffer, block, process)) copied = -1;
+      if (!transfer::CopyTextFrom(os.blocks, buffer, block, process)) copied = -1;
     }
     transfer::Free(os.blocks, block, process);
     if (copied >= 0 && copied <= length) {
