@@ -2,6 +2,9 @@
 // program runs on the simulated desktop and the tests listen to what it says and plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "heard.h"
 #include "platform/sim/runner.h"
 #include "speech/text_preparation.h"
@@ -206,6 +209,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Drag{"HorizontalRightAndLeft", {344, 398}, {480, 398}, "<ScrollUp>", "<ScrollDown>"},
                       Drag{"TextFieldsBarDownAndUp", {238, 284}, {238, 340}, "<ScrollDown>", "<ScrollUp>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bundled demo walks the desktop's icons, a File menu, a list box that scrolls and a
+// text field; what it is heard to say must keep to that walk.
+TEST(Demo, WalksIconsAMenuAListBoxAndATextField) {
+  std::ifstream in(std::string(ORVELLA_SOURCE_DIR) + "/scenarios/demo.json");
+  ASSERT_TRUE(in);
+  const Json scenario = Json::parse(in, nullptr, true, true);
+  sim::SimSession session(scenario);
+  session.RunAll();
+  const Strings heard = testing::Heard(session.desk(), 0);
+  const Strings walk{P("Recycle Bin"), "<NewIcon>", "<OffIcon>", P("Documents"), "<NewWindow>", P("File menu"),
+                     P("New menu"), P("Open menu"), P("Exit menu"), "<ListBoxHit>", P("Apples"), P("Flour"),
+                     "<ScrollDown>", P("Honey"), P("Buy fresh bread at the corner bakery"), P("fresh"),
+                     P("bakery"), P("before noon."), P("Remember the eggs!"), P("Save button")};
+  auto at = heard.begin();
+  for (const auto& step : walk) {
+    at = std::find(at, heard.end(), step);
+    ASSERT_NE(at, heard.end()) << "not heard in order: " << step;
+  }
+  EXPECT_TRUE(session.desk().Events("bad_pointer").empty());
+  EXPECT_TRUE(session.desk().Events("error").empty());
+  EXPECT_TRUE(session.desk().blocks.empty());
+}
 
 }  // namespace
 }  // namespace orv
