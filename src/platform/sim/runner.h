@@ -17,6 +17,8 @@ namespace orv::sim {
 void ConfigureDesktop(SimDesktop& desk, const Json& run);
 // Schedules a run's timeline; "at" times count from `origin`.
 void ScheduleTimeline(SimDesktop& desk, const Json& timeline, Micros origin);
+// Builds menus from a scenario's "menus" list (before the windows that name them).
+void AddMenus(SimDesktop& desk, const Json& menus);
 // Builds windows (with their children) from a scenario's "windows" list.
 void AddWindows(SimDesktop& desk, const Json& windows, Hwnd parent = 0);
 // Writes a run's starting files ({"program": {name: content}, "cwd": {...}}).
@@ -65,6 +67,15 @@ std::vector<Json> RunScenario(const Json& scenario, const std::filesystem::path&
 
 // A readable line for a transcript event; "" for events a listener would not notice.
 std::string Narrate(const Json& event);
+// Narration of a whole transcript, event by event in order: as Narrate, but the event
+// sounds are named ("sound ListBoxHit"), a scroll run's nine notes as one.
+class Narrator {
+ public:
+  std::string Line(const Json& event);
+
+ private:
+  int scrollNotesLeft_ = 0;
+};
 
 // A fresh temporary folder.
 std::filesystem::path MakeTempDir(const std::string& prefix);
