@@ -240,6 +240,9 @@ class Toolkit {
 
   // Lets pending window messages run once (one pass of the message pump).
   virtual void PumpMessages() = 0;
+  // Lets pending window messages run, waiting up to `milliseconds` for more to arrive
+  // (a pass of a polling loop that must not spin: the SAPI 4 wait).
+  virtual void WaitForMessages(int milliseconds) = 0;
   // The standard message box; returns its answer code (6 Yes, 7 No, 1 OK, 2 Cancel ...).
   virtual std::int32_t MessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) = 0;
   // The standard input box; "" when cancelled.

@@ -10,6 +10,7 @@ namespace orv {
 namespace {
 constexpr std::int32_t kAsync = 1;
 constexpr std::int32_t kPurge = 2;
+constexpr int kSapi4PollMs = 10;
 constexpr const char* kNoVoice = "I'm sorry but there is no voice that Orvella can use.";
 constexpr const char* kFemaleVoice = "Mfg=Microsoft;Gender=1";
 constexpr const char* kMaleVoice = "Mfg=Microsoft;Gender=0";
@@ -73,8 +74,9 @@ void SpeechEngine::SpeakAndWait(const std::string& message) {
     }
     if (stalls > 100) break;
     remembered = p;
-    m_.PumpMessages();
-    if (!Sapi4) break;
+    // Each poll lets messages run and waits a little for more, so that the stall limit
+    // of 101 polls spans about a second: a long word is not taken for a stalled engine.
+    m_.os.toolkit.WaitForMessages(kSapi4PollMs);
   }
 }
 

@@ -523,6 +523,10 @@ void SimToolkit::PumpMessages() {
   d_.DeliverDue();
 }
 
+void SimToolkit::WaitForMessages(int milliseconds) {
+  d_.RunUntil(d_.now() + static_cast<Micros>(std::max(milliseconds, 0)) * 1000);
+}
+
 namespace {
 SimDialogAnswer TakeAnswer(SimDesktop& d, const std::string& kind, const std::string& prompt) {
   if (d.dialogAnswers.empty()) {

@@ -1,0 +1,214 @@
+// Start-up, shutdown, the calibrated delay and the MIDI device's failure question, on the
+// simulated desktop.
+#include <gtest/gtest.h>
+
+#include "platform/sim/runner.h"
+#include "platform/win_constants.h"
+
+namespace orv {
+namespace {
+
+using sim::Json;
+using sim::SimSession;
+
+Json SecondStart(Json extra = Json::object()) {
+  Json run = {{"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}}};
+  for (auto& [k, v] : extra.items()) run[k] = v;
+  return run;
+}
+
+TEST(Startup, SecondStartGreetsBrieflyAndEndsWithTheTimerOn) {
+  SimSession s(SecondStart());
+  ASSERT_TRUE(s.Start());
+  EXPECT_TRUE(s.desk().timerEnabled);
+  EXPECT_EQ(s.desk().timerIntervalMs, 30);
+  EXPECT_TRUE(s.desk().clickHookOn);
+  EXPECT_EQ(s.Events("dialog").size(), 0u);
+  const auto spoken = s.Spoken();
+  ASSERT_FALSE(spoken.empty());
+  EXPECT_EQ(spoken.back(), "Orvella is running.  Hit F1 any time for help.");
+  // Minimised twice; the device opened, closed for the settings writes, opened again.
+  EXPECT_EQ(s.Events("window").size(), 2u);
+  std::vector<std::string> device;
+  for (const auto& e : s.Events("midi_device")) device.push_back(e["call"].get<std::string>());
+  EXPECT_EQ(device, (std::vector<std::string>{"open", "close", "open"}));
+  EXPECT_TRUE(s.mouse().midi.MidiOpen);
+  EXPECT_TRUE(s.mouse().midi.MidiEnabled);
+  // The flag file is rewritten on every start that gets this far.
+  auto writes = s.Events("file_write");
+  ASSERT_FALSE(writes.empty());
+  bool flag = false;
+  for (const auto& w : writes) flag = flag || (w["path"] == "DidWarn.flg" && w["content"] == "Been there done that.\r\n");
+  EXPECT_TRUE(flag);
+  // Tone defaults before the settings file is read.
+  EXPECT_EQ(s.mouse().melody.InstrumentPreset, 1);
+  EXPECT_EQ(s.mouse().midi.Program[13], 50);
+  EXPECT_EQ(s.mouse().midi.Program[14], 50);
+  EXPECT_DOUBLE_EQ(s.mouse().ScreenWidthPx, 800);
+  EXPECT_DOUBLE_EQ(s.mouse().ScreenHeightPx, 600);
+}
+
+TEST(Startup, NoSpeechEngineShowsThePlainMessageAndEnds) {
+  SimSession s(SecondStart({{"speech", {{"sapi5", false}, {"sapi4", false}}}, {"dialogs", {{{"answer", "ok"}}}}}));
+  EXPECT_FALSE(s.Start());
+  EXPECT_EQ(s.endReason, "EndProcess");
+  auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["prompt"], "I'm sorry but there is no voice that Orvella can use.");
+  EXPECT_EQ(dialogs[0]["buttons"], 0);
+  EXPECT_TRUE(s.Spoken().empty());  // the plain box is not spoken
+  EXPECT_TRUE(s.Events("click_hook").empty());
+}
+
+// --- the calibrated delay ------------------------------------------------------------------
+
+struct CalibrationCase {
+  const char* startTime;
+};
+
+class Calibration : public ::testing::TestWithParam<CalibrationCase> {};
+
+TEST_P(Calibration, DelaysLastAboutTheAskedTimeAtAnyTimeOfDay) {
+  SimSession s(SecondStart({{"start_time", GetParam().startTime}}));
+  ASSERT_TRUE(s.Start());
+  auto& m = s.mouse();
+  // Each read of the simulated clock takes 0.1 ms, so about 10000 passes fit in a second.
+  EXPECT_NEAR(m.LoopsPerSecond, 10000, 200);
+  const auto before = s.desk().now();
+  m.CalibratedDelay(300);
+  EXPECT_NEAR(static_cast<double>(s.desk().now() - before) / 1000.0, 300.0, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimesOfDay, Calibration,
+                         ::testing::Values(CalibrationCase{"12:00:00"}, CalibrationCase{"12:00:00.4"},
+                                           CalibrationCase{"12:00:00.6"}, CalibrationCase{"23:59:59.2"},
+                                           CalibrationCase{"23:59:59.7"}));
+
+// --- the MIDI device's failure question ----------------------------------------------------
+
+TEST(MidiFailure, NoDeviceAnsweredYesAsksOnceAndRetriesSilently) {
+  SimSession s(SecondStart({{"midi", {{"devices", 0}}}, {"dialogs", {{{"answer", "yes"}}}}}));
+  ASSERT_TRUE(s.Start());
+  auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["title"],
+            "Can't find an available Midi Device; you may need to quit some other midi app");
+  EXPECT_EQ(dialogs[0]["buttons"], 4);
+  const auto spoken = s.Spoken();
+  const std::string question =
+      "The Midi device is already in use by another program. If I were you I would quit from the other program "
+      "first. If the other program is not running anymore then you'll need to reboot to free up your midi port "
+      "again. Do you want to run without midi? Y for yes, N for No.";
+  EXPECT_NE(std::find(spoken.begin(), spoken.end(), question), spoken.end());
+  EXPECT_NE(std::find(spoken.begin(), spoken.end(), "Yes."), spoken.end());
+  EXPECT_TRUE(s.mouse().midi.MidiFailureWarned);
+  // Later openings (step 21 here) do not ask again; with no device reported they try the
+  // mapper silently, which this desktop lets open.
+  EXPECT_TRUE(s.mouse().midi.MidiOpen);
+  s.mouse().midi.CloseMidiDevice();
+  s.mouse().midi.OpenMidiDevice();
+  EXPECT_EQ(s.Events("dialog").size(), 1u);
+}
+
+TEST(MidiFailure, BusyDeviceAnsweredYesRunsWithoutTonesAndNeverAsksAgain) {
+  SimSession s(SecondStart({{"midi", {{"devices", 1}, {"open_result", 4}}}, {"dialogs", {{{"answer", "yes"}}}}}));
+  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(s.Events("dialog").size(), 1u);
+  EXPECT_FALSE(s.mouse().midi.MidiOpen);
+  s.mouse().midi.OpenMidiDevice();  // still busy: silent
+  EXPECT_EQ(s.Events("dialog").size(), 1u);
+  s.desk().midiOpenResult = 0;  // the other program let go of the device
+  s.mouse().midi.OpenMidiDevice();
+  EXPECT_TRUE(s.mouse().midi.MidiOpen);
+  EXPECT_EQ(s.Events("dialog").size(), 1u);
+}
+
+TEST(MidiFailure, NoDeviceAnsweredNoEndsAtOnce) {
+  SimSession s(SecondStart({{"midi", {{"devices", 0}}}, {"dialogs", {{{"answer", "no"}}}}}));
+  EXPECT_FALSE(s.Start());
+  EXPECT_EQ(s.endReason, "EndProcess");
+  EXPECT_TRUE(s.Events("playsound").empty());
+  EXPECT_TRUE(s.Events("midi_device").empty());
+}
+
+TEST(MidiFailure, BusyDeviceAnsweredNoClosesTheSoundDevicesThenEnds) {
+  SimSession s(SecondStart({{"midi", {{"devices", 2}, {"open_result", 4}}}, {"dialogs", {{{"answer", "no"}}}}}));
+  EXPECT_FALSE(s.Start());
+  auto sounds = s.Events("playsound");
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0]["sound"], "1");
+  EXPECT_EQ(sounds[0]["module"], 1);
+  EXPECT_EQ(sounds[0]["flags"], 11);
+  // Nothing after the end: no flag file, no ready.
+  EXPECT_TRUE(s.Events("ready").empty());
+}
+
+// --- shutdown --------------------------------------------------------------------------------
+
+TEST(Shutdown, ExitAnsweredNoChangesNothingButTheSettingsWrite) {
+  SimSession s(SecondStart({{"dialogs", {{{"answer", "no"}}}},
+                            {"timeline", {{{"at", 100}, {"command", "mnuFileExit"}}}}}));
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.RunFor(1000));
+  EXPECT_FALSE(s.endReason.has_value());
+  auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["prompt"], "Do you want to quit from Orvella?");
+  EXPECT_EQ(dialogs[0]["title"], "Orvella");
+  const auto spoken = s.Spoken();
+  EXPECT_EQ(spoken[spoken.size() - 2], "Do you want to quit from Orvella? Y for yes, N for No.");
+  EXPECT_EQ(spoken.back(), "No.");
+  EXPECT_TRUE(s.mouse().midi.MidiOpen);
+  EXPECT_TRUE(s.desk().timerEnabled);  // the spoken box restores the timer
+}
+
+TEST(Shutdown, ExitAnsweredYesSaysGoodbyeWritesStoppedAndEnds) {
+  SimSession s(SecondStart({{"dialogs", {{{"answer", "yes"}}}},
+                            {"timeline", {{{"at", 100}, {"command", "mnuFileExit"}}}}}));
+  ASSERT_TRUE(s.Start());
+  EXPECT_FALSE(s.RunFor(5000));
+  EXPECT_EQ(s.endReason, "EndProcess");
+  const auto spoken = s.Spoken();
+  ASSERT_GE(spoken.size(), 2u);
+  EXPECT_EQ(spoken[spoken.size() - 2], "Yes.");
+  EXPECT_EQ(spoken.back(), "Orvella is ending. Goodbye.");
+  EXPECT_FALSE(s.mouse().midi.MidiOpen);
+  EXPECT_FALSE(s.desk().timerEnabled);
+  const auto writes = s.Events("file_write");
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back()["path"], "C:\\Program Files\\Orvella\\status.txt");
+  EXPECT_EQ(writes.back()["content"], "stopped\r\n");
+  // The goodbye is said to its end before the status is written.
+  EXPECT_GT(writes.back()["t"].get<double>(), s.Events("speech").back()["t"].get<double>());
+  EXPECT_TRUE(s.Events("playsound").empty());  // the teardown does not run on this road
+}
+
+TEST(Shutdown, ClosingTheWindowWritesStoppedSilencesAndClosesTheDevice) {
+  SimSession s(SecondStart({{"timeline", {{{"at", 200}, {"close", true}}}}}));
+  ASSERT_TRUE(s.Start());
+  EXPECT_FALSE(s.RunFor(1000));
+  EXPECT_EQ(s.endReason, "window closed");
+  EXPECT_TRUE(s.Events("dialog").empty());  // no question
+  const auto writes = s.Events("file_write");
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back()["content"], "stopped\r\n");
+  const auto speech = s.Events("speech");
+  ASSERT_FALSE(speech.empty());
+  EXPECT_EQ(speech.back()["text"], " ");
+  EXPECT_FALSE(speech.back().contains("flags"));  // the engine's default flags
+  EXPECT_EQ(s.Events("midi_device").back()["call"], "close");
+  EXPECT_EQ(s.Events("playsound").size(), 1u);
+}
+
+TEST(Shutdown, ClosingUnderSapi4ResetsTheAudio) {
+  SimSession s(SecondStart({{"speech", {{"sapi5", false}, {"sapi4", true}}},
+                            {"timeline", {{{"at", 200}, {"close", true}}}}}));
+  ASSERT_TRUE(s.Start());
+  s.RunFor(1000);
+  const auto speech = s.Events("speech");
+  ASSERT_FALSE(speech.empty());
+  EXPECT_EQ(speech.back()["call"], "AudioReset");
+}
+
+}  // namespace
+}  // namespace orv
