@@ -405,6 +405,21 @@ void W32Toolkit::PumpMessages() {
   --nesting_;
 }
 
+void W32Toolkit::WaitForMessages(int milliseconds) {
+  // Messages run as they arrive until the time is up; a message does not cut the wait short.
+  LARGE_INTEGER frequency{}, start{}, now{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const double total = std::max(milliseconds, 0);
+  while (true) {
+    PumpMessages();
+    QueryPerformanceCounter(&now);
+    const double elapsed = frequency.QuadPart ? (now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart : total;
+    if (elapsed >= total) break;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(total - elapsed) + 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
 std::int32_t W32Toolkit::MessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
   ++nesting_;
   const int answer = MessageBoxW(nullptr, Wide(prompt).c_str(), Wide(title).c_str(),
