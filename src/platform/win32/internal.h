@@ -166,6 +166,7 @@ class W32Toolkit final : public Toolkit {
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() override { return timerEnabled_; }
   void PumpMessages() override;
+  void WaitForMessages(int milliseconds) override;
   std::int32_t MessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) override;
   std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
   void MinimizePanel() override;

@@ -90,7 +90,16 @@ constexpr WORD kAnswerId = 101;
 struct InputBoxState {
   std::string defaultText;
   std::string answer;
+  HWND disabledPanel = nullptr;  // enabled again before the box goes, so that it gets the focus back
 };
+
+void EndInputBox(HWND dialog, InputBoxState* state, INT_PTR result) {
+  if (state && state->disabledPanel) {
+    EnableWindow(state->disabledPanel, TRUE);
+    state->disabledPanel = nullptr;
+  }
+  EndDialog(dialog, result);
+}
 
 INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -112,11 +121,11 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         const int n = GetWindowTextW(answer, text.data(), static_cast<int>(text.size()));
         text.resize(static_cast<std::size_t>(std::max(n, 0)));
         if (state) state->answer = Utf8(text);
-        EndDialog(dialog, IDOK);
+        EndInputBox(dialog, state, IDOK);
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {  // Cancel, Escape and the close box
-        EndDialog(dialog, IDCANCEL);
+        EndInputBox(dialog, state, IDCANCEL);
         return TRUE;
       }
       return FALSE;
@@ -405,24 +414,57 @@ void W32Toolkit::PumpMessages() {
   --nesting_;
 }
 
+void W32Toolkit::WaitForMessages(int milliseconds) {
+  // Messages run as they arrive until the time is up; a message does not cut the wait short.
+  LARGE_INTEGER frequency{}, start{}, now{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const double total = std::max(milliseconds, 0);
+  while (true) {
+    PumpMessages();
+    QueryPerformanceCounter(&now);
+    const double elapsed = frequency.QuadPart ? (now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart : total;
+    if (elapsed >= total) break;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(total - elapsed) + 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
+namespace {
+// A box that closes leaves the keyboard with whichever window the system picks next; give
+// it back to the window that had it before the box opened.
+void RestoreForeground(HWND before) {
+  if (before && IsWindow(before) && IsWindowVisible(before) && GetForegroundWindow() != before) SetForegroundWindow(before);
+}
+}  // namespace
+
 std::int32_t W32Toolkit::MessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) {
+  const HWND before = GetForegroundWindow();
   ++nesting_;
+  // No owner, so that the box shows while the panel is minimised; task-modal, so that the
+  // panel takes no input while it is open.
   const int answer = MessageBoxW(nullptr, Wide(prompt).c_str(), Wide(title).c_str(),
                                  static_cast<UINT>(buttons) | MB_TASKMODAL | MB_SETFOREGROUND);
   --nesting_;
+  RestoreForeground(before);
   return answer;
 }
 
 std::string W32Toolkit::InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {
   const std::vector<DWORD> dialog = InputBoxTemplate(prompt, title);
-  InputBoxState state{defaultText, {}};
+  InputBoxState state{defaultText, {}, nullptr};
+  const HWND before = GetForegroundWindow();
   ++nesting_;
-  const bool panelWasEnabled = panel_ && IsWindowEnabled(panel_);
-  if (panelWasEnabled) EnableWindow(panel_, FALSE);
+  // The box has no owner, so that it shows while the panel is minimised; the panel takes
+  // no input while it is open, as with an owned box.
+  if (panel_ && IsWindowEnabled(panel_)) {
+    EnableWindow(panel_, FALSE);
+    state.disabledPanel = panel_;
+  }
   const INT_PTR answer = DialogBoxIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()), nullptr,
                                                  InputBoxProc, reinterpret_cast<LPARAM>(&state));
-  if (panelWasEnabled && panel_) EnableWindow(panel_, TRUE);
+  if (state.disabledPanel && panel_) EnableWindow(panel_, TRUE);
   --nesting_;
+  RestoreForeground(before);
   return answer == IDOK ? state.answer : std::string();
 }
 
