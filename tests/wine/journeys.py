@@ -25,7 +25,6 @@ YES_NO_HINT = " Y for yes, N for No."
 RUNNING = "Orvella is running.  Hit F1 any time for help."
 GOODBYE = "Orvella is ending. Goodbye."
 PANEL_TITLE = "Orvella Control Center"
-TICK_MS = 30
 
 
 class Failed(Exception):
@@ -135,11 +134,6 @@ class Desk:
     def move(self, x, y):
         """Moves the pointer; returns the time (ms) by which it was surely there."""
         return self.xdo("mousemove", x, y)[1]
-
-    def glide(self, points, pause=0.05):
-        for x, y in points:
-            self.move(x, y)
-            time.sleep(pause)
 
     def key(self, *keys):
         self.xdo("key", "--delay", 60, *keys)
@@ -280,18 +274,24 @@ class Orvella:
         check(created["bits"] == self.bits, "the engine was created by a %d-bit process" % created["bits"])
 
     def linux_pid(self):
+        """The Linux process that runs the program: Wine names it by the Windows path of the
+        executable (its first argument); a launcher's arguments merely contain that path."""
+        name = os.path.basename(self.folder).encode()
+        found = None
         for d in os.listdir("/proc"):
             if not d.isdigit():
                 continue
             try:
                 with open("/proc/%s/cmdline" % d, "rb") as f:
-                    cmd = f.read()
+                    args = f.read().split(b"\0")
             except OSError:
                 continue
-            name = os.path.basename(self.folder).encode()
-            if name + b"\\Orvella.exe" in cmd or name + b"/Orvella.exe" in cmd:
+            paths = [a for a in args if a.endswith(name + b"\\Orvella.exe") or a.endswith(name + b"/Orvella.exe")]
+            if paths and args[0] == paths[0]:
                 return int(d)
-        return None
+            if paths and found is None:
+                found = int(d)
+        return found
 
     def cpu_ticks(self, pid):
         with open("/proc/%d/stat" % pid) as f:
