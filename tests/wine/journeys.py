@@ -234,12 +234,15 @@ class Desk:
 class Orvella:
     """One run of Orvella.exe from its folder in the prefix."""
 
+    count = 0
+
     def __init__(self, desk, bits, exe, folder):
         self.desk = desk
         self.bits = bits
         self.folder = folder  # Linux path of the program folder
         self.exe = exe
-        self.proc = None
+        self.proc = None  # the launcher
+        self.lpid = None  # the Linux process of the program itself
         self.pid = None  # the Windows process id, as the doubles log it
         self.speech_mark = self.midi_mark = 0
 
@@ -266,32 +269,48 @@ class Orvella:
         self.midi_mark = self.desk.midi.mark()
         self.started_at = time.time() * 1000
         exe = "C:\\%s\\Orvella.exe" % os.path.basename(self.folder)
-        self.proc = subprocess.Popen(["wine", exe], cwd=self.folder, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        # What Wine says about the process (a crash's backtrace among it) is kept per run.
+        Orvella.count += 1
+        self.console = os.path.join(self.desk.logs, "orvella-%02d-%s.txt" % (Orvella.count, os.path.basename(self.folder)))
+        before = self.program_pids()
+        with open(self.console, "wb") as out:
+            self.proc = subprocess.Popen(["wine", exe], cwd=self.folder, stdout=out, stderr=subprocess.STDOUT)
+        deadline = time.time() + 20
+        while True:
+            new = self.program_pids() - before
+            if new:
+                self.lpid = min(new)
+                break
+            check(time.time() < deadline, "no process runs %s" % exe)
+            time.sleep(0.05)
         self.desk.runs.append(self)
         created = self.wait_speech(lambda e: e["call"] == "Create", 20, any_pid=True)
         self.pid = created["pid"]
         check(created["bits"] == self.bits, "the engine was created by a %d-bit process" % created["bits"])
 
-    def linux_pid(self):
-        """The Linux process that runs the program: Wine names it by the Windows path of the
-        executable (its first argument); a launcher's arguments merely contain that path."""
-        name = os.path.basename(self.folder).encode()
-        found = None
+    def program_pids(self):
+        """The Linux processes that run this folder's Orvella.exe: Wine names such a process
+        by the Windows path of its executable (its first argument)."""
+        path = ("C:\\%s\\Orvella.exe" % os.path.basename(self.folder)).lower().encode()
+        pids = set()
         for d in os.listdir("/proc"):
             if not d.isdigit():
                 continue
             try:
                 with open("/proc/%s/cmdline" % d, "rb") as f:
-                    args = f.read().split(b"\0")
+                    first = f.read().split(b"\0")[0]
             except OSError:
                 continue
-            paths = [a for a in args if a.endswith(name + b"\\Orvella.exe") or a.endswith(name + b"/Orvella.exe")]
-            if paths and args[0] == paths[0]:
-                return int(d)
-            if paths and found is None:
-                found = int(d)
-        return found
+            if first.lower() == path:
+                pids.add(int(d))
+        return pids
+
+    def alive(self):
+        try:
+            with open("/proc/%d/stat" % self.lpid) as f:
+                return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+        except (OSError, TypeError):
+            return False
 
     def cpu_ticks(self, pid):
         with open("/proc/%d/stat" % pid) as f:
@@ -386,27 +405,25 @@ class Orvella:
             time.sleep(0.1)
 
     def wait_exit(self, seconds=15):
-        try:
-            return self.proc.wait(seconds)
-        except subprocess.TimeoutExpired:
-            raise Failed("Orvella.exe did not end within %ss" % seconds)
+        deadline = time.time() + seconds
+        while self.alive():
+            check(time.time() < deadline, "Orvella.exe did not end within %ss" % seconds)
+            time.sleep(0.05)
 
     def kill(self):
         """Ends the process the way a crash would: at once, with no clean-up."""
-        pid = self.linux_pid()
-        check(pid is not None, "no Linux process runs Orvella.exe")
-        os.kill(pid, signal.SIGKILL)
+        check(self.alive(), "Orvella.exe is not running")
+        os.kill(self.lpid, signal.SIGKILL)
         self.wait_exit(10)
         time.sleep(0.5)
 
     def end(self):
         """Ends a run that a journey left behind (its own process and the launcher)."""
+        if self.alive():
+            os.kill(self.lpid, signal.SIGKILL)
         if self.proc.poll() is None:
-            pid = self.linux_pid()
-            if pid:
-                os.kill(pid, signal.SIGKILL)
             self.proc.kill()
-            self.proc.wait()
+        self.proc.wait()
 
     def exit_with_yes(self):
         mark = self.desk.speech.mark()
@@ -475,7 +492,7 @@ def end_live(except_bits=None):
         if bits == except_bits:
             continue
         del LIVE[bits]
-        if run.proc.poll() is None:
+        if run.alive():
             try:
                 run.desk.probe("close", run.panel()["hwnd"])
                 run.wait_exit(10)
@@ -488,7 +505,7 @@ def live(desk, exe, bits):
     one run is alive at a time: two would both follow the pointer."""
     end_live(except_bits=bits)
     run = LIVE.get(bits)
-    if run and run.proc.poll() is None:
+    if run and run.alive():
         return run
     folder = os.path.join(desk.drive_c, "orv%d" % bits)
     if not os.path.exists(os.path.join(folder, "DidWarn.flg")):
@@ -537,7 +554,7 @@ def first_start_journey(desk, exe, bits):
     check(opens, "the MIDI mapper was never opened")
     check(said.count(MIDI_PROMPT + YES_NO_HINT) == 1, "the MIDI question was asked more than once")
     LIVE[bits] = run
-    return "%d texts spoken, mapper opened %d times, pids %s/%s" % (len(said), len(opens), run.proc.pid, run.linux_pid())
+    return "%d texts spoken, mapper opened %d times" % (len(said), len(opens))
 
 
 @journey("tones: the pointer's position as two notes", bits=(64, 32))
@@ -918,12 +935,12 @@ def figures(desk, exe, bits):
         e = said_after(run, mark, item["text"])
         delays.append(e["t"] - t)
         time.sleep(0.15)
-    pid = run.linux_pid()
-    check(pid, "no Linux process runs Orvella.exe")
+    pid = run.lpid
     hz = os.sysconf("SC_CLK_TCK")
     time.sleep(1.0)
     a, t0 = run.cpu_ticks(pid), time.time()
     time.sleep(4.0)
+    check(run.alive(), "Orvella.exe ended while the pointer rested (see %s)" % run.console)
     rest = (run.cpu_ticks(pid) - a) / hz / (time.time() - t0) * 100
     a, t0 = run.cpu_ticks(pid), time.time()
     k = 0
@@ -931,6 +948,7 @@ def figures(desk, exe, bits):
         desk.move(100 + (k * 37) % 1000, 100 + (k * 53) % 800)
         k += 1
         time.sleep(0.03)
+    check(run.alive(), "Orvella.exe ended while the pointer moved (see %s)" % run.console)
     moving = (run.cpu_ticks(pid) - a) / hz / (time.time() - t0) * 100
     return ("pointer to Speak over list entries: median %.0f ms, worst %.0f ms (%d moves); CPU %.1f%% at rest, "
             "%.1f%% moving" % (statistics.median(delays), max(delays), len(delays), rest, moving))
