@@ -23,6 +23,7 @@ struct LearnRule {
   const char* badClassListAfter;
   const char* badAccClassListAfter;
 };
+void PrintTo(const LearnRule& c, std::ostream* os) { *os << c.name; }
 
 class LearnRules : public ::testing::TestWithParam<LearnRule> {};
 

@@ -47,6 +47,7 @@ struct StatusCase {
   const char* runStatus;
   bool listsLoaded;
 };
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusAtStart : public ::testing::TestWithParam<StatusCase> {};
 
@@ -152,6 +153,7 @@ struct LearnCase {
   const char* badClassList;
   const char* badAccClassList;
 };
+void PrintTo(const LearnCase& c, std::ostream* os) { *os << c.name; }
 
 class CrashInCarefulNotes : public ::testing::TestWithParam<LearnCase> {};
 
