@@ -84,30 +84,31 @@ std::vector<Json> SimDesktop::Events(const std::string& ev) const {
 
 // --- pointer and keys ----------------------------------------------------------------------
 
-void SimDesktop::MovePointer(Micros at, Point to) {
-  pointer_.push_back(PointerSegment{at, at, to, to});
-  std::stable_sort(pointer_.begin(), pointer_.end(), [](auto& a, auto& b) { return a.t0 < b.t0; });
+namespace {
+template <typename Segments, typename Segment>
+void InsertByStart(Segments& v, Segment seg) {
+  // Segments stay ordered by start time; appending in time order costs nothing more.
+  auto at = std::upper_bound(v.begin(), v.end(), seg.t0, [](Micros t, const Segment& s) { return t < s.t0; });
+  v.insert(at, seg);
 }
+}  // namespace
+
+void SimDesktop::MovePointer(Micros at, Point to) { InsertByStart(pointer_, PointerSegment{at, at, to, to}); }
 
 void SimDesktop::PathPointer(Micros at, Point to, Micros duration) {
   Point from = PointerAt(at);
-  pointer_.push_back(PointerSegment{at, at + std::max<Micros>(duration, 0), from, to});
-  std::stable_sort(pointer_.begin(), pointer_.end(), [](auto& a, auto& b) { return a.t0 < b.t0; });
+  InsertByStart(pointer_, PointerSegment{at, at + std::max<Micros>(duration, 0), from, to});
 }
 
 Point SimDesktop::PointerAt(Micros t) const {
-  Point p{screenWidth / 2, screenHeight / 2};
-  for (const auto& s : pointer_) {
-    if (s.t0 > t) break;
-    if (t >= s.t1 || s.t1 == s.t0) {
-      p = s.p1;
-    } else {
-      const double f = static_cast<double>(t - s.t0) / static_cast<double>(s.t1 - s.t0);
-      p.x = s.p0.x + static_cast<std::int32_t>(std::lround((s.p1.x - s.p0.x) * f));
-      p.y = s.p0.y + static_cast<std::int32_t>(std::lround((s.p1.y - s.p0.y) * f));
-    }
-  }
-  return p;
+  // The latest segment that has begun decides.
+  auto it = std::upper_bound(pointer_.begin(), pointer_.end(), t, [](Micros v, const PointerSegment& s) { return v < s.t0; });
+  if (it == pointer_.begin()) return Point{screenWidth / 2, screenHeight / 2};
+  const auto& s = *std::prev(it);
+  if (t >= s.t1 || s.t1 == s.t0) return s.p1;
+  const double f = static_cast<double>(t - s.t0) / static_cast<double>(s.t1 - s.t0);
+  return Point{s.p0.x + static_cast<std::int32_t>(std::lround((s.p1.x - s.p0.x) * f)),
+               s.p0.y + static_cast<std::int32_t>(std::lround((s.p1.y - s.p0.y) * f))};
 }
 
 void SimDesktop::KeyDown(Micros at, int vk) {
