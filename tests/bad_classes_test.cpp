@@ -75,52 +75,57 @@ TEST(BadClasses, ListFileWithDuplicatesPaddedLinesAndMarksLoadsEachEntryOnce) {
   EXPECT_TRUE(s.Events("file_append").empty());  // loading never writes
 }
 
-TEST(BadClasses, MissingClassLogLearnsTheEmptyLineAcrossRuns) {
+// A start after a crash in the careful-notes mode, with the files the crashed run left:
+// the list file as it grew before, and the class log (or none).
+struct StartAfterCrash {
+  const char* name;
+  std::optional<std::string> listFile;
+  std::optional<std::string> classLog;
+  std::string listFileAfter;
+  const char* badClassList;
+  const char* badAccClassList;
+  // The next start loads in file order; nullptr where that gives the same list.
+  const char* nextBadAccClassList = nullptr;
+};
+void PrintTo(const StartAfterCrash& c, std::ostream* os) { *os << c.name; }
+
+class LearningAtStartUp : public ::testing::TestWithParam<StartAfterCrash> {};
+
+TEST_P(LearningAtStartUp, AppendsTheLoggedLineThenLoadsTheLists) {
+  const auto& c = GetParam();
   SharedRuns runs;
   runs.SeedProgramFile("status.txt", "logging\r\n");
+  if (c.listFile) runs.SeedProgramFile("BadClasses.txt", *c.listFile);
+  if (c.classLog) runs.SeedProgramFile("ClassName.txt", *c.classLog);
   auto& s = runs.RunClosed({{{"answer", "ok"}}});
-  EXPECT_EQ(runs.ProgramFile("BadClasses.txt"), "\r\n");
-  EXPECT_EQ(s.mouse().badClasses.BadClassList, ",,");
-  EXPECT_EQ(s.mouse().badClasses.BadAccClassList, "");
-  // The next start loads the empty line back as the same entry.
+  EXPECT_EQ(runs.ProgramFile("BadClasses.txt"), c.listFileAfter);
+  EXPECT_EQ(s.mouse().badClasses.BadClassList, c.badClassList);
+  EXPECT_EQ(s.mouse().badClasses.BadAccClassList, c.badAccClassList);
+  // The next start loads the same lists from the file and learns nothing more.
   auto& next = runs.RunClosed();
-  EXPECT_EQ(next.mouse().badClasses.BadClassList, ",,");
+  EXPECT_EQ(runs.ProgramFile("BadClasses.txt"), c.listFileAfter);
+  EXPECT_EQ(next.mouse().badClasses.BadClassList, c.badClassList);
+  EXPECT_EQ(next.mouse().badClasses.BadAccClassList,
+            c.nextBadAccClassList ? c.nextBadAccClassList : c.badAccClassList);
 }
 
-TEST(BadClasses, AtStartUpTheListsAreNotYetLoadedWhenTheLogIsLearnt) {
-  // The learning check looks only at the lists in memory, which start-up loads after
-  // learning: a class named inside an entry of the file is still appended, and the load
-  // then holds both.
-  SharedRuns runs;
-  runs.SeedProgramFile("status.txt", "logging\r\n");
-  runs.SeedProgramFile("BadClasses.txt", "^RichEdit20A\r\n");
-  runs.SeedProgramFile("ClassName.txt", "Edit\r\n");
-  auto& s = runs.RunClosed({{{"answer", "ok"}}});
-  EXPECT_EQ(runs.ProgramFile("BadClasses.txt"), "^RichEdit20A\r\nEdit\r\n");
-  EXPECT_EQ(s.mouse().badClasses.BadClassList, ",Edit,");
-  EXPECT_EQ(s.mouse().badClasses.BadAccClassList, ",^RichEdit20A,");
-}
-
-TEST(BadClasses, LearningTheSameClassTwiceAddsALineButNoSecondEntry) {
-  SharedRuns runs;
-  runs.SeedProgramFile("BadClasses.txt", "Edit\r\n");
-  runs.SeedProgramFile("ClassName.txt", "Edit\r\n");
-  runs.SeedProgramFile("status.txt", "logging\r\n");
-  auto& s = runs.RunClosed({{{"answer", "ok"}}});
-  EXPECT_EQ(runs.ProgramFile("BadClasses.txt"), "Edit\r\nEdit\r\n");
-  EXPECT_EQ(s.mouse().badClasses.BadClassList, ",Edit,");
-}
-
-TEST(BadClasses, AHandEditedListWithoutAFinalLineEndKeepsItsLastEntry) {
-  SharedRuns runs;
-  runs.SeedProgramFile("BadClasses.txt", "Static\r\n^Button");
-  runs.SeedProgramFile("ClassName.txt", "^Edit\r\n");
-  runs.SeedProgramFile("status.txt", "logging\r\n");
-  auto& s = runs.RunClosed({{{"answer", "ok"}}});
-  EXPECT_EQ(runs.ProgramFile("BadClasses.txt"), "Static\r\n^Button\r\n^Edit\r\n");
-  EXPECT_EQ(s.mouse().badClasses.BadAccClassList, ",^Edit,,^Button,");
-  EXPECT_EQ(s.mouse().badClasses.BadClassList, ",Static,");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearningAtStartUp,
+    ::testing::Values(
+        // The empty line is learnt: ",," then matches only a window whose class name could
+        // not be read.
+        StartAfterCrash{"missing_class_log", std::nullopt, std::nullopt, "\r\n", ",,", ""},
+        // The learning check sees only the lists in memory, which start-up loads after
+        // learning: a name inside an entry of the file is still appended.
+        StartAfterCrash{"name_inside_an_entry_of_the_file", "^RichEdit20A\r\n", "Edit\r\n",
+                        "^RichEdit20A\r\nEdit\r\n", ",Edit,", ",^RichEdit20A,"},
+        // So is a class the file already names; loading keeps one entry.
+        StartAfterCrash{"class_already_in_the_file", "Edit\r\n", "Edit\r\n", "Edit\r\nEdit\r\n", ",Edit,", ""},
+        StartAfterCrash{"padded_log_line", std::nullopt, "  ^Edit  \r\n", "^Edit\r\n", "", ",^Edit,"},
+        // A hand-edited file without a final line end keeps its last entry whole.
+        StartAfterCrash{"list_without_final_line_end", "Static\r\n^Button", "^Edit\r\n",
+                        "Static\r\n^Button\r\n^Edit\r\n", ",Static,", ",^Edit,,^Button,", ",^Button,,^Edit,"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BadClasses, TheClassLogHoldsExactlyOneLine) {
   SimSession s;

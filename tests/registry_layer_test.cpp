@@ -12,22 +12,23 @@ using sim::Json;
 using sim::SimRegKey;
 using sim::SimSession;
 
+// The simulated key at a root and a subkey path; nullptr when it does not exist.
+SimRegKey* FindKey(sim::SimPersistent& registry, RegKey root, const std::string& subKey) {
+  auto it = registry.registryRoots.find(root);
+  if (it == registry.registryRoots.end()) return nullptr;
+  SimRegKey* k = it->second.get();
+  for (const auto& part : text::SplitLines(text::Replace(subKey, "\\", "\n"))) {
+    auto c = k->subKeys.find(text::ToLower(part));
+    if (c == k->subKeys.end()) return nullptr;
+    k = c->second.get();
+  }
+  return k;
+}
+
 class Registry : public ::testing::Test {
  protected:
   RegistryLayer& reg() { return s.mouse().registry; }
-  // The simulated key at a root and a subkey path; nullptr when it does not exist.
-  SimRegKey* Key(RegKey root, const std::string& subKey = "") {
-    auto it = s.desk().persistent.registryRoots.find(root);
-    if (it == s.desk().persistent.registryRoots.end()) return nullptr;
-    SimRegKey* k = it->second.get();
-    std::string part;
-    for (const auto& p : text::SplitLines(text::Replace(subKey, "\\", "\n"))) {
-      auto c = k->subKeys.find(text::ToLower(p));
-      if (c == k->subKeys.end()) return nullptr;
-      k = c->second.get();
-    }
-    return k;
-  }
+  SimRegKey* Key(RegKey root, const std::string& subKey = "") { return FindKey(s.desk().persistent, root, subKey); }
   const sim::SimRegValue* Value(RegKey root, const std::string& subKey, const std::string& name) {
     SimRegKey* k = Key(root, subKey);
     if (!k) return nullptr;
@@ -319,15 +320,8 @@ class AutoStartCommands : public ::testing::Test {
     s->RunAll();
   }
   const sim::SimRegValue* RunValue() {
-    auto& roots = s->desk().persistent.registryRoots;
-    auto it = roots.find(win::HKEY_LOCAL_MACHINE);
-    if (it == roots.end()) return nullptr;
-    SimRegKey* k = it->second.get();
-    for (const auto& p : text::SplitLines(text::Replace(kRun, "\\", "\n"))) {
-      auto c = k->subKeys.find(text::ToLower(p));
-      if (c == k->subKeys.end()) return nullptr;
-      k = c->second.get();
-    }
+    SimRegKey* k = FindKey(s->desk().persistent, win::HKEY_LOCAL_MACHINE, kRun);
+    if (!k) return nullptr;
     auto v = k->values.find("orvella");
     return v == k->values.end() ? nullptr : &v->second;
   }
