@@ -123,6 +123,56 @@ TEST(ChooseEngine, BothAnsweredFiveUsesSapi5) {
   EXPECT_TRUE(Said(s, kRemember));
 }
 
+Json WithRemembered(const char* value, Json speech, Json dialogs = Json::array()) {
+  return {{"files",
+           {{"cwd", {{"DidWarn.flg", "x"}}},
+            {"program", {{"ORV.ini", std::string("SapiSelection = ") + value + "\r\n"}}}}},
+          {"speech", speech},
+          {"dialogs", dialogs}};
+}
+
+std::string StoredSapiSelection(const SimSession& s) {
+  std::string line;
+  for (const auto& w : s.Events("file_write")) {
+    const auto content = w["content"].get<std::string>();
+    const auto at = content.find("SapiSelection = ");
+    if (at != std::string::npos) line = content.substr(at, content.find('\r', at) - at);
+  }
+  return line;
+}
+
+TEST(ChooseEngine, BothWithFiveRememberedAskNothing) {
+  SimSession s(WithRemembered("5", {{"sapi5", true}, {"sapi4", true}}));
+  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(s.mouse().speech.SapiVersion, 5);
+  EXPECT_EQ(s.mouse().speech.ChosenSapiVersion, 5);
+  EXPECT_TRUE(s.Events("dialog").empty());
+  EXPECT_EQ(StoredSapiSelection(s), "SapiSelection = 5");
+}
+
+TEST(ChooseEngine, ARememberedValueThatIsNeitherEndsWithTheNoVoiceMessage) {
+  SimSession s(WithRemembered("3", {{"sapi5", true}, {"sapi4", true}}, {{{"answer", "ok"}}}));
+  EXPECT_FALSE(s.Start());
+  auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["prompt"], "I'm sorry but there is no voice that Orvella can use.");
+}
+
+TEST(ChooseEngine, FiveRememberedWithOnlySapi4UsesItAndForgetsTheChoice) {
+  SimSession s(WithRemembered("5", {{"sapi5", false}, {"sapi4", true}}));
+  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(s.mouse().speech.SapiVersion, 4);
+  EXPECT_TRUE(s.Events("dialog").empty());
+  EXPECT_EQ(StoredSapiSelection(s), "SapiSelection = 0");
+}
+
+TEST(ChooseEngine, ChoosingFourIsStoredAtTheNextWrite) {
+  SimSession s(SecondStart({{"speech", {{"sapi5", true}, {"sapi4", true}}},
+                            {"dialogs", {{{"input", "4"}}, {{"answer", "ok"}}}}}));
+  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(StoredSapiSelection(s), "SapiSelection = 4");
+}
+
 TEST(ChooseEngine, AnEngineWhoseProbeFailsDoesNotCount) {
   SimSession s(SecondStart({{"speech", {{"sapi5", {{"fail", {"Rate"}}}}, {"sapi4", true}}}}));
   ASSERT_TRUE(s.Start());

@@ -1,4 +1,10 @@
 // The settings file "\ORV.ini" in the program's folder.
+//
+// Seventeen lines, each ended by CR LF: thirteen settings written as a key, " = " and a
+// value, and four fixed comments. The file is rewritten whole after every change of a
+// stored setting and read twice at start-up; a line belongs to the first key (in reading
+// order) that occurs in it followed by " = ", so unknown keys, comments, blank lines and
+// the order of lines do not matter.
 #pragma once
 
 #include <string>
@@ -7,15 +13,30 @@ namespace orv {
 
 class Mouse;
 
+// The keyboard scaling as the user sees it, in percent: the fraction × 100.1, rounded
+// down in size (the factor makes up for single precision holding 0.29 as a little less).
+double KeyboardScalingPercent(float scaling);
+
 class SettingsFile {
  public:
   explicit SettingsFile(Mouse& m) : m_(m) {}
 
+  static constexpr const char* kFileName = "ORV.ini";
+
+  // A flag for development only that the file carries and the program keeps.
   bool StandAlone = false;
 
+  // Writes the seventeen lines; the speed is read from the engine at this moment. The old
+  // file stays whole when the new one cannot be written.
   void WriteSettings();
+  // Reads the file, when there is one, into the fields, then applies the voice, its volume
+  // and the speed the file named.
   void ReadSettings();
+  // Reads only the remembered speech interface into SapiVersion (the last entry wins).
   void ReadSapiSelection();
+
+  // The seventeen lines of the file for the present state, CR LF after each.
+  std::string SettingsText();
 
  private:
   Mouse& m_;

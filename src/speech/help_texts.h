@@ -11,6 +11,16 @@ class HelpTexts {
  public:
   explicit HelpTexts(Mouse& m) : m_(m) {}
 
+  // The greeting, ending with a period and two spaces.
+  static std::string Greeting();
+  // The instructions as shown in their box.
+  static std::string Instructions();
+  // The instructions as spoken: the same text with the words the engine says badly
+  // respelled.
+  static std::string SpokenInstructions();
+  // The terms of use that the first start asks the user to agree to.
+  static std::string TermsOfUse();
+
   void mnuHelpInstructions_Click();
   void mnuHelpAbout_Click();
   // The first-start greeting: the disclaimer question (a declined question ends the
@@ -18,6 +28,12 @@ class HelpTexts {
   void RunFirstRunGreeting();
 
  private:
+  // Switches the poll timer off, drops a waiting click word and stops the position tones;
+  // returns whether the timer was on.
+  bool Pause();
+  // Speaks the instructions, shows them in a plain box and says "thank you" when the box is
+  // closed (which cuts off whatever is left of them).
+  void SpeakAndShowInstructions();
   Mouse& m_;
 };
 

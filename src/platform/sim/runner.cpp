@@ -239,6 +239,9 @@ void ConfigureDesktop(SimDesktop& desk, const Json& run) {
     for (const auto& r : run["registry_denied"]) desk.registryDeniedRoots.insert(r.get<std::string>());
   }
   if (run.contains("kill_at_ms")) desk.killAt = Ms(run["kill_at_ms"].get<double>());
+  if (run.contains("file_write_fails")) {
+    for (const auto& f : run["file_write_fails"]) desk.failingWrites.insert(text::ToLower(f.get<std::string>()));
+  }
 }
 
 void ScheduleTimeline(SimDesktop& desk, const Json& timeline, Micros origin) {

@@ -278,6 +278,9 @@ class SimDesktop {
   // The real path behind a program path; nullopt when it lies outside the known folders.
   std::optional<std::filesystem::path> RealPath(const std::string& path) const;
   bool IsReadOnly(const std::string& path) const;
+  // File names (lower case, without folder) whose whole-file writes fail part-way, as on a
+  // full disk: the new content never replaces the old.
+  std::set<std::string> failingWrites;
 
   // --- timer and event delivery ---
   AppEvents* sink = nullptr;

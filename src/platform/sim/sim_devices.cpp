@@ -624,16 +624,31 @@ std::optional<std::string> SimFiles::ReadFile(const std::string& path) {
 bool SimFiles::WriteFile(const std::string& path, const std::string& content) {
   auto real = d_.RealPath(path);
   if (!real || d_.IsReadOnly(path)) return false;
+  // The new content goes to a file beside the old one, which it then replaces in one step,
+  // so the file holds its old or its new complete content at every moment.
   const auto temp = real->string() + ".new";
+  const auto slash = path.find_last_of('\\');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const bool diskFull = d_.failingWrites.count(text::ToLower(name)) != 0;
+  std::error_code ec;
+  bool written = false;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text::ToCp1252(content);
-    if (!out.flush()) return false;
+    if (out) {
+      const std::string bytes = text::ToCp1252(content);
+      out << (diskFull ? bytes.substr(0, bytes.size() / 2) : bytes);
+      written = static_cast<bool>(out.flush()) && !diskFull;
+    }
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, *real, ec);
-  if (ec) return false;
+  if (written) {
+    std::filesystem::rename(temp, *real, ec);
+    written = !ec;
+  }
+  if (!written) {
+    std::filesystem::remove(temp, ec);
+    d_.Record({{"ev", "file_write_failed"}, {"path", path}});
+    return false;
+  }
   d_.Record({{"ev", "file_write"}, {"path", path}, {"content", content}});
   return true;
 }
