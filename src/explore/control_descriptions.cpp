@@ -1,11 +1,92 @@
 #include "explore/control_descriptions.h"
 
+#include <algorithm>
+
 #include "core/mouse.h"
+#include "text/text.h"
 
 namespace orv {
 
-// Not built yet: lands with the screen exploration work.
-bool ControlDescriptions::DescribeControl(Hwnd) { return false; }
-bool ControlDescriptions::DescribeButton(std::int32_t, std::int32_t, Hwnd) { return false; }
+namespace {
+// The thumb position measure: falls as the pointer moves down or left, rises as it moves
+// up or right, on vertical and horizontal scroll bars alike.
+std::int32_t ThumbMeasure(Point p) {
+  const std::int64_t measure = static_cast<std::int64_t>(p.x) - p.y;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(measure, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+bool ControlDescriptions::DescribeControl(Hwnd window) {
+  const auto& acc = m_.acc;
+  const std::int32_t p = ThumbMeasure(m_.PointerPos);
+  const std::string windowText = m_.windowText.ReadWindowText(window);
+  const bool held = m_.clicks.LeftButtonDown;
+  if (!held) LastThumbPos = kNoThumbPosition;
+  const std::string name = text::ToLower(acc.maccName);
+
+  // The parts of a scroll bar.
+  if (text::Contains(name, "position")) {
+    if (LastThumbPos != kNoThumbPosition) {
+      const std::int64_t moved = static_cast<std::int64_t>(p) - LastThumbPos;
+      if (moved < 0 && held) m_.events.PlayEventSound("ScrollDown");
+      if (moved > 0 && held) m_.events.PlayEventSound("ScrollUp");
+    }
+    LastThumbPos = p;
+    m_.dispatcher.SpeakObjectText("scroll bar");
+    return false;
+  }
+  if (text::Contains(name, "page up") || text::Contains(name, "line up")) {
+    if (held) m_.events.PlayEventSound("ScrollUp");
+    m_.dispatcher.SpeakObjectText(acc.maccName);
+    LastThumbPos = kNoThumbPosition;
+    return false;
+  }
+  if (text::Contains(name, "page down") || text::Contains(name, "line down")) {
+    if (held) m_.events.PlayEventSound("ScrollDown");
+    m_.dispatcher.SpeakObjectText(acc.maccName);
+    LastThumbPos = kNoThumbPosition;
+    return false;
+  }
+
+  if (!text::IsBlank(acc.maccText)) {
+    const std::string role = text::ToLower(acc.maccRole);
+    std::string spoken = acc.maccText;
+    if (text::Contains(role, "client")) {
+      spoken += ", client area";
+    } else if (text::Contains(role, "menu")) {
+      spoken += " menu";
+    } else if (text::Contains(role, "button")) {
+      spoken += " button";
+    }
+    m_.dispatcher.SpeakObjectText(spoken);
+    LastThumbPos = kNoThumbPosition;
+    return true;
+  }
+  if (!text::IsBlank(windowText)) {
+    // A menu bar's own text says nothing: the class words say more.
+    if (text::ToLower(text::Trim(windowText)) == "menu bar") {
+      m_.dispatcher.SpeakObjectText(acc.maccText);
+    } else {
+      m_.dispatcher.SpeakObjectText(windowText);
+    }
+    return true;
+  }
+  // Nothing readable: the class words (silence over the desktop icon view).
+  m_.dispatcher.SpeakObjectText(acc.maccText);
+  return false;
+}
+
+bool ControlDescriptions::DescribeButton(std::int32_t, std::int32_t, Hwnd window) {
+  const auto& acc = m_.acc;
+  if (!text::IsBlank(acc.maccText)) {
+    m_.dispatcher.SpeakObjectText(acc.maccText + " button");
+    return true;
+  }
+  // The caption without its mnemonic marks.
+  const std::string caption = text::Remove(m_.windowText.ReadWindowText(window), "&");
+  if (text::IsBlank(caption)) return false;
+  m_.dispatcher.SpeakObjectText(caption);
+  return true;
+}
 
 }  // namespace orv

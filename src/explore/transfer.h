@@ -33,6 +33,18 @@ inline bool CopyFrom(CrossProcess& blocks, std::span<std::uint8_t> local, Addres
   return blocks.CopyFromBlock(block, local, process);
 }
 
+// A text buffer of UTF-16 characters: the count a copy passes is the number of
+// characters, so the 16-bit limit applies to characters as it does for single-byte text.
+inline bool CopyTextTo(CrossProcess& blocks, std::span<const std::uint8_t> local, Address block, Pid process) {
+  if (local.size() / 2 > kMaxCopy || block == 0) return false;
+  return blocks.CopyToBlock(block, local, process);
+}
+
+inline bool CopyTextFrom(CrossProcess& blocks, std::span<std::uint8_t> local, Address block, Pid process) {
+  if (local.size() / 2 > kMaxCopy || block == 0) return false;
+  return blocks.CopyFromBlock(block, local, process);
+}
+
 inline bool Free(CrossProcess& blocks, Address block, Pid process) {
   if (block == 0) return false;
   return blocks.FreeBlock(block, process);

@@ -150,6 +150,7 @@ void AddWindows(SimDesktop& desk, const Json& windows, Hwnd parent) {
     }
     if (j.contains("control")) w.control = MakeControl(j["control"]);
     if (j.contains("menu_id")) w.menu = j["menu_id"].get<MenuHandle>();
+    if (j.contains("menu")) w.menu = desk.MenuById(j["menu"].get<std::string>());
     if (j.contains("process_64bit") || j.contains("process_name")) {
       auto& p = desk.processes[w.pid];
       p.pid = w.pid;
@@ -158,6 +159,28 @@ void AddWindows(SimDesktop& desk, const Json& windows, Hwnd parent) {
     }
     const Hwnd h = desk.AddWindow(w);
     if (j.contains("children")) AddWindows(desk, j["children"], h);
+  }
+}
+
+void AddMenus(SimDesktop& desk, const Json& menus) {
+  if (!menus.is_array()) return;
+  for (const auto& j : menus) {
+    SimMenu menu;
+    menu.id = j.value("id", std::string());
+    for (const auto& item : j.value("items", Json::array())) {
+      SimMenuItem i;
+      if (!item.value("separator", false)) i.text = item.value("text", std::string());
+      if (item.contains("rect")) i.rect = ReadRect(item["rect"]);
+      menu.items.push_back(i);
+    }
+    const MenuHandle h = desk.AddMenu(menu);
+    if (j.value("showing", false)) desk.showingMenus.insert(h);
+  }
+  // Drop-down menus by position, named once every menu exists.
+  for (const auto& j : menus) {
+    if (!j.contains("submenus")) continue;
+    auto& menu = desk.menus[desk.MenuById(j.value("id", std::string()))];
+    for (const auto& sub : j["submenus"]) menu.subMenus.push_back(sub.is_string() ? desk.MenuById(sub.get<std::string>()) : 0);
   }
 }
 
@@ -231,6 +254,10 @@ void ConfigureDesktop(SimDesktop& desk, const Json& run) {
       desk.processes[id] = SimProcess{id, p.value("64bit", true), p.value("name", std::string())};
     }
   }
+  if (run.contains("role_texts")) {
+    for (auto& [role, roleText] : run["role_texts"].items()) desk.roleTexts[std::stoi(role)] = roleText.get<std::string>();
+  }
+  if (run.contains("menus")) AddMenus(desk, run["menus"]);
   if (run.contains("windows")) AddWindows(desk, run["windows"]);
   if (run.contains("dialogs")) {
     for (const auto& d : run["dialogs"]) desk.dialogAnswers.push_back(ReadAnswer(d));
@@ -271,6 +298,12 @@ void ScheduleTimeline(SimDesktop& desk, const Json& timeline, Micros origin) {
     if (e.contains("vanish")) desk.Schedule({at, 0, "vanish", 0, e["vanish"].get<std::string>(), {}});
     if (e.contains("update")) desk.Schedule({at, 0, "update", 0, e["update"].get<std::string>(), e});
     if (e.contains("kill")) desk.killAt = at;
+    if (e.contains("menu_show")) {
+      desk.Schedule({at, 0, "menu_show", 0, "", Json(desk.MenuById(e["menu_show"].get<std::string>()))});
+    }
+    if (e.contains("menu_hide")) {
+      desk.Schedule({at, 0, "menu_hide", 0, "", Json(desk.MenuById(e["menu_hide"].get<std::string>()))});
+    }
   }
 }
 
@@ -361,6 +394,9 @@ void SimSession::RunAll() {
     desk_->Record({{"ev", "run_end"}, {"process_running", true}});
   }
   if (!desk_->blocks.empty()) desk_->Record({{"ev", "blocks_leaked"}, {"count", desk_->blocks.size()}});
+  if (desk_->accessibleObjectsAlive != 0) {
+    desk_->Record({{"ev", "accessible_objects_leaked"}, {"count", desk_->accessibleObjectsAlive}});
+  }
 }
 
 std::vector<std::string> SimSession::Spoken() const {

@@ -17,6 +17,8 @@ namespace orv::sim {
 void ConfigureDesktop(SimDesktop& desk, const Json& run);
 // Schedules a run's timeline; "at" times count from `origin`.
 void ScheduleTimeline(SimDesktop& desk, const Json& timeline, Micros origin);
+// Builds menus from a scenario's "menus" list (before the windows that name them).
+void AddMenus(SimDesktop& desk, const Json& menus);
 // Builds windows (with their children) from a scenario's "windows" list.
 void AddWindows(SimDesktop& desk, const Json& windows, Hwnd parent = 0);
 // Writes a run's starting files ({"program": {name: content}, "cwd": {...}}).

@@ -258,6 +258,13 @@ MenuHandle SimDesktop::AddMenu(SimMenu menu) {
   return h;
 }
 
+MenuHandle SimDesktop::MenuById(const std::string& id) const {
+  for (const auto& [h, menu] : menus) {
+    if (menu.id == id) return h;
+  }
+  return 0;
+}
+
 std::vector<std::uint8_t>* SimDesktop::MessageBuffer(const SimWindow& target, Address address, bool systemCopied) {
   auto it = blocks.find(address);
   if (it == blocks.end()) return nullptr;

@@ -87,6 +87,7 @@ struct SimMenuItem {
 };
 struct SimMenu {
   MenuHandle handle = 0;
+  std::string id;  // the scenario's name for it
   std::vector<SimMenuItem> items;
   std::vector<MenuHandle> subMenus;  // by position; 0 where an item has none
 };
@@ -245,6 +246,13 @@ class SimDesktop {
   MenuHandle nextMenu = 0x20000;
   MenuHandle AddMenu(SimMenu menu);  // assigns the handle
   std::set<MenuHandle> showingMenus;  // menus currently open on screen
+  MenuHandle MenuById(const std::string& id) const;  // 0 when there is none
+
+  // --- accessibility ---
+  // Role texts that replace or add to those of an English system (a localised system, a
+  // role the system does not know).
+  std::map<std::int32_t, std::string> roleTexts;
+  int accessibleObjectsAlive = 0;  // objects handed out and not yet released
 
   // --- MIDI ---
   std::uint32_t midiDevices = 1;

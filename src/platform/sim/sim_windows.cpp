@@ -178,7 +178,10 @@ bool SimBlocks::FreeBlock(Address block, Pid process) {
 namespace {
 class SimAccessibleObject final : public AccessibleObject {
  public:
-  explicit SimAccessibleObject(SimAccessible a) : a_(std::move(a)) {}
+  SimAccessibleObject(SimDesktop& d, SimAccessible a) : d_(d), a_(std::move(a)) { ++d_.accessibleObjectsAlive; }
+  ~SimAccessibleObject() override { --d_.accessibleObjectsAlive; }
+  SimAccessibleObject(const SimAccessibleObject&) = delete;
+  SimAccessibleObject& operator=(const SimAccessibleObject&) = delete;
   std::optional<std::string> Name() override { return Read(a_.name, "name"); }
   std::optional<std::int32_t> Role() override {
     if (a_.failing.count("role") || !a_.role) return std::nullopt;
@@ -192,13 +195,15 @@ class SimAccessibleObject final : public AccessibleObject {
     if (a_.failing.count(what) || !v) return std::nullopt;
     return v;
   }
+  SimDesktop& d_;
   SimAccessible a_;
 };
 
-// Role texts as the accessibility layer of an English system gives them.
+// Role texts as the accessibility layer of an English system gives them, from role 1 on;
+// a role without a text (0, or one the system does not know) makes the call fail.
 const char* RoleName(std::int32_t role) {
   static const char* const kRoles[] = {
-      "unknown object", "title bar", "menu bar", "scroll bar", "grip", "sound", "cursor", "caret",
+      nullptr, "title bar", "menu bar", "scroll bar", "grip", "sound", "cursor", "caret",
       "alert", "window", "client", "popup menu", "menu item", "tool tip", "application", "document",
       "pane", "chart", "dialog", "border", "grouping", "separator", "tool bar", "status bar",
       "table", "column header", "row header", "column", "row", "cell", "link", "help balloon",
@@ -207,8 +212,22 @@ const char* RoleName(std::int32_t role) {
       "progress bar", "dial", "hot key field", "slider", "spin box", "diagram", "animation", "equation",
       "drop down button", "menu button", "grid drop down button", "white space", "page tab list", "clock",
       "split button", "IP address", "outline button"};
-  if (role < 0 || role >= static_cast<std::int32_t>(std::size(kRoles))) return "unknown object";
+  if (role < 0 || role >= static_cast<std::int32_t>(std::size(kRoles))) return nullptr;
   return kRoles[role];
+}
+
+// The name the system gives a window's default object: its text without the mnemonic
+// marks ("&&" stands for one "&").
+std::string StripMnemonics(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') out.push_back('&'), ++i;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
 }
 }  // namespace
 
@@ -218,22 +237,25 @@ std::unique_ptr<AccessibleObject> SimAccess::AccessibleObjectFromPoint(Point scr
   if (!w || w->noAccessible) return nullptr;
   const Point client{screen.x - w->rect.left, screen.y - w->rect.top};
   if (w->control) {
-    if (auto a = w->control->AccessibleAt(d_, *w, client)) return std::make_unique<SimAccessibleObject>(*a);
+    if (auto a = w->control->AccessibleAt(d_, *w, client)) return std::make_unique<SimAccessibleObject>(d_, *a);
   }
   for (const auto& [rect, a] : w->accessibleParts) {
-    if (rect.Contains(client)) return std::make_unique<SimAccessibleObject>(a);
+    if (rect.Contains(client)) return std::make_unique<SimAccessibleObject>(d_, a);
   }
-  if (w->accessible) return std::make_unique<SimAccessibleObject>(*w->accessible);
+  if (w->accessible) return std::make_unique<SimAccessibleObject>(d_, *w->accessible);
   // The system's default object for a window: its client area, named by its text.
   SimAccessible a;
   a.role = 10;
-  a.name = w->text;
-  return std::make_unique<SimAccessibleObject>(a);
+  a.name = StripMnemonics(w->text);
+  return std::make_unique<SimAccessibleObject>(d_, a);
 }
 
 std::optional<std::string> SimAccess::GetRoleText(std::int32_t role, int bufferChars) {
   if (bufferChars <= 0) return std::nullopt;
-  return text::Left(RoleName(role), bufferChars - 1);
+  if (auto it = d_.roleTexts.find(role); it != d_.roleTexts.end()) return text::Left(it->second, bufferChars - 1);
+  const char* name = RoleName(role);
+  if (!name) return std::nullopt;
+  return text::Left(name, bufferChars - 1);
 }
 
 }  // namespace orv::sim

@@ -1,0 +1,136 @@
+// The menu item under the pointer, from the accessibility reading or the window's own menu.
+#include "explore/menu_reader.h"
+
+#include "explore_fixture.h"
+
+namespace orv::explore_test {
+namespace {
+
+// A window with a menu bar whose first drop-down ("File") is open below it. The pointer
+// spots: on "&Save", on the separator, on row 0 of the screen where "Top" lies from row 1.
+Json MenuDesktop(Json windowAccessible, Json extra = Json::object()) {
+  Json run = Desktop(
+      Json::array({{{"id", "app"},
+                    {"class", "Notepad"},
+                    {"text", "Untitled - Notepad"},
+                    {"rect", {0, 0, 400, 300}},
+                    {"menu", "bar"},
+                    {"accessible", std::move(windowAccessible)},
+                    {"children", {{{"id", "child"}, {"class", "Button"}, {"text", "Go"}, {"menu_id", 1},
+                                   {"client_rect", {300, 200, 50, 50}}, {"accessible", {{"name", ""}, {"role", 43}}}}}}}}),
+      {{"menus",
+        {{{"id", "bar"}, {"items", {{{"text", "&File"}, {"rect", {0, 20, 40, 20}}}}}, {"submenus", {"file"}}},
+         {{"id", "file"},
+          {"showing", true},
+          {"items",
+           {{{"text", "Top"}, {"rect", {100, 1, 100, 10}}},
+            {{"text", "&Save"}, {"rect", {0, 40, 100, 20}}},
+            {{"separator", true}, {"rect", {0, 60, 100, 5}}},
+            {{"text", "E&xit"}, {"rect", {0, 65, 100, 20}}}}}}}}});
+  for (auto& [k, v] : extra.items()) run[k] = v;
+  return run;
+}
+const Point kOnSave{10, 50};
+const Point kOnSeparator{10, 62};
+const Point kOnRowZero{150, 0};
+const Point kOffTheMenu{300, 150};
+
+struct Reading {
+  bool spoke;
+  std::vector<std::string> spoken;
+};
+// The accessibility reading for the point, then the menu reader alone.
+Reading ReadAt(ExploreRun& r, Point p, Hwnd window) {
+  r.m().acc.ReadAccessibleObject(p);
+  r.desk().transcript.clear();
+  r.m().speech.LastSpokenText.clear();
+  const bool spoke = r.m().menus.ReadMenuItemAtPoint(p.x, p.y, window);
+  return {spoke, r.Spoken()};
+}
+
+TEST(MenuReader, SpeaksTheItemOfTheFirstDropDownUnderThePointer) {
+  struct Case {
+    const char* label;
+    Json accessible;
+    Point at;
+    bool spoke;
+    std::string spoken;  // "" for nothing
+  };
+  const Json blank{{"name", ""}, {"role", 10}};
+  const Case cases[] = {
+      {"the item's text without its mark", blank, kOnSave, true, Said("Save menu")},
+      {"a separator has no text", blank, kOnSeparator, true, Said(" menu")},
+      {"row 0 is looked up at row 1", blank, kOnRowZero, true, Said("Top menu")},
+      {"no item under the pointer", blank, kOffTheMenu, false, ""},
+      {"the accessible text replaces the item's", {{"name", "Save &As"}, {"role", 10}}, kOnSave, true,
+       Said("Save As menu")},
+      {"an accessible menu role speaks its name at once", {{"name", "Open"}, {"role", 12}}, kOffTheMenu, true,
+       Said("Open menu")},
+  };
+  for (const auto& c : cases) {
+    ExploreRun r(MenuDesktop(c.accessible));
+    const Reading got = ReadAt(r, c.at, r.hwnd("app"));
+    EXPECT_EQ(got.spoke, c.spoke) << c.label;
+    EXPECT_EQ(got.spoken, c.spoken.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.spoken})
+        << c.label;
+  }
+}
+
+TEST(MenuReader, AMenuThatIsNotOpenOrAWindowWithoutOneGivesNothing) {
+  ExploreRun r(MenuDesktop({{"name", ""}, {"role", 10}}));
+  // A child control: GetMenu gives its control identifier 1.
+  EXPECT_FALSE(ReadAt(r, {310, 210}, r.hwnd("child")).spoke);
+  r.window("child").menu = 0;
+  EXPECT_FALSE(ReadAt(r, {310, 210}, r.hwnd("child")).spoke);
+  // The drop-down closes.
+  r.desk().showingMenus.clear();
+  const Reading closed = ReadAt(r, kOnSave, r.hwnd("app"));
+  EXPECT_FALSE(closed.spoke);
+  EXPECT_TRUE(closed.spoken.empty());
+}
+
+TEST(MenuReader, AMenuBarWithoutDropDownsIsReadItself) {
+  ExploreRun r(MenuDesktop({{"name", ""}, {"role", 10}}));
+  r.desk().menus[r.desk().MenuById("bar")].subMenus.clear();
+  r.desk().showingMenus.insert(r.desk().MenuById("bar"));
+  EXPECT_EQ(ReadAt(r, {10, 25}, r.hwnd("app")).spoken, std::vector<std::string>{Said("File menu")});
+}
+
+TEST(MenuReader, ASpokenMenuItemEndsTheIdentificationUnlessTheClassIsAMenu) {
+  for (const char* className : {"Notepad", "MenuHost"}) {
+    Json run = MenuDesktop({{"name", ""}, {"role", 10}});
+    run["windows"][0]["class"] = className;
+    run["windows"][0]["text"] = "Doc";
+    ExploreRun r(run);
+    r.m().SetTimer1(false);
+    r.IdentifyAt(kOnSave);
+    EXPECT_TRUE(r.m().Timer1Enabled());
+    const bool menuClass = std::string(className) == "MenuHost";
+    std::vector<std::string> expected{Said("Save menu")};
+    // The class reader still runs for a menu class: the window's own text.
+    if (menuClass) expected.push_back(Said("Doc"));
+    EXPECT_EQ(r.Spoken(), expected) << className;
+  }
+}
+
+TEST(MenuReader, TheMenuOpensAndClosesOnTheTimeline) {
+  Json run = MenuDesktop({{"name", ""}, {"role", 10}});
+  run["menus"][1]["showing"] = false;
+  run["timeline"] = Json::array({{{"at", 0}, {"move", {kOnSave.x, kOnSave.y}}},
+                                 {{"at", 200}, {"menu_show", "file"}},
+                                 {{"at", 200}, {"move", {kOnSave.x + 1, kOnSave.y}}},
+                                 {{"at", 500}, {"menu_hide", "file"}},
+                                 {{"at", 500}, {"move", {kOnSave.x + 2, kOnSave.y}}}});
+  sim::SimSession s(run);
+  s.RunAll();
+  std::vector<std::string> spoken = s.Spoken();
+  // Start-up's own greeting comes first.
+  ASSERT_GE(spoken.size(), 3u);
+  spoken.erase(spoken.begin(), spoken.end() - 3);
+  // Without the drop-down the window describes itself by its text.
+  const std::string caption = Said("Untitled - Notepad");
+  EXPECT_EQ(spoken, (std::vector<std::string>{caption, Said("Save menu"), caption}));
+}
+
+}  // namespace
+}  // namespace orv::explore_test
