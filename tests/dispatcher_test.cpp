@@ -145,7 +145,9 @@ TEST(Dispatcher, OverTheIconViewClassOnlyTextsSaySomethingNowhereElse) {
   r.IdentifyAt({790, 400});
   EXPECT_FALSE(d.OverDesktopIcons);
   EXPECT_TRUE(d.WasOverDesktopIcons);
-  EXPECT_EQ(r.Spoken(), std::vector<std::string>{Said("It is a " + SpokenClassNameFor("SHELLDLL_DefView", false))});
+  // The desktop's word, waiting since the pointer arrived on the icon view, rides on it.
+  EXPECT_EQ(r.Spoken(),
+            std::vector<std::string>{"Desktop, " + Said("It is a " + SpokenClassNameFor("SHELLDLL_DefView", false))});
 }
 
 TEST(Dispatcher, NoWindowUnderThePointerIsNotTheIconViewThatWasNeverFound) {
@@ -165,7 +167,9 @@ TEST(Dispatcher, CtrlShiftOverTheIconViewNamesTheDesktop) {
                           {{"at", 250}, {"key_up", "ctrl"}},
                           {{"at", 260}, {"key_up", "shift"}}}));
   r.Run(3000);
-  EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said("The"), "Top Window is DeskTop"}));
+  // Resting on the empty desktop says its word; the announcement lets it be said again.
+  EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said("Desktop "), Said("The"), "Top Window is DeskTop",
+                                                  Said("Desktop ")}));
   EXPECT_FALSE(r.m().AnnouncingTopWindow);
 }
 

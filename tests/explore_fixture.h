@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "heard.h"
 #include "midi_transcript.h"
 #include "platform/sim/runner.h"
 #include "speech/text_preparation.h"
@@ -30,28 +31,8 @@ inline std::string Said(const std::string& text) { return PrepareSpeechText(text
 
 // The event sounds heard on channel 12, by name, from the struck notes.
 inline std::vector<std::string> EventSoundsHeard(const sim::SimDesktop& desk) {
-  const std::vector<int> notes = testing::NotesOn(testing::MidiFrom(desk, 0, 12));
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    auto run = [&](int first, int step) {
-      if (i + 8 >= notes.size()) return false;
-      for (int k = 0; k < 8; ++k) {
-        if (notes[i + static_cast<std::size_t>(k)] != first + step * k) return false;
-      }
-      return notes[i + 8] == first + step * 7;  // the last note is struck once more
-    };
-    if (run(209, 1)) {
-      out.push_back("ScrollUp");
-      i += 8;
-    } else if (run(216, -1)) {
-      out.push_back("ScrollDown");
-      i += 8;
-    } else {
-      const int n = notes[i];
-      out.push_back(n == 231 ? "NewWindow" : n == 200 ? "OffVisibleArea" : n == 204 ? "ListBoxHit"
-                    : n == 223 ? "OffIcon" : n == 226 ? "NewIcon" : "note " + std::to_string(n));
-    }
-  }
+  for (const auto& s : testing::Heard(desk, 0, true, false)) out.push_back(s.substr(1, s.size() - 2));
   return out;
 }
 

@@ -87,15 +87,19 @@ TEST(FirstRun, DeclinedEndsTheProgramWithoutTheFlagSoTheQuestionComesAgain) {
   const auto dir = sim::MakeTempDir("orvella-first");
   sim::SimPersistent persistent;
   for (int run = 0; run < 2; ++run) {
-    SimSession s({{"dialogs", {{{"answer", "no"}}}}}, dir, persistent);
+    // Ending this way writes no "stopped", so the second start first asks whether the
+    // program crashed (answered No here).
+    Json answers = run == 0 ? Json::array() : Json::array({{{"answer", "no"}}, {{"answer", "ok"}}});
+    answers.push_back({{"answer", "no"}});
+    SimSession s({{"dialogs", answers}}, dir, persistent);
     EXPECT_FALSE(s.Start());
     EXPECT_EQ(s.endReason, "EndProcess");
     const auto boxes = s.Events("dialog");
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), answers.size());
     const std::string question = HelpTexts::Greeting() + HelpTexts::TermsOfUse() + "Do you agree?";
-    EXPECT_EQ(boxes[0]["prompt"], question);
-    EXPECT_EQ(boxes[0]["buttons"], 4);
-    EXPECT_EQ(boxes[0]["title"], "Orvella");
+    EXPECT_EQ(boxes.back()["prompt"], question);
+    EXPECT_EQ(boxes.back()["buttons"], 4);
+    EXPECT_EQ(boxes.back()["title"], "Orvella");
     const auto spoken = s.Spoken();
     ASSERT_GE(spoken.size(), 3u);
     EXPECT_EQ(spoken[spoken.size() - 3], question + " Y for yes, N for No.");
@@ -130,12 +134,14 @@ TEST(FirstRun, AcceptedGivesTheInstructionsAndLaterStartsOnlySayHello) {
     content << flag.rdbuf();
     EXPECT_EQ(content.str(), "Been there done that.\r\n");
     EXPECT_TRUE(s.desk().timerEnabled);
+    s.mouse().Form_Terminate();  // a clean end: the next start asks nothing about a crash
   }
   {
     SimSession s(Json::object(), dir, persistent);
     ASSERT_TRUE(s.Start());
     EXPECT_TRUE(s.Events("dialog").empty());
     EXPECT_EQ(Said(s).back(), "Orvella is running.  Hit F1 any time for help.");
+    s.mouse().Form_Terminate();
   }
   {
     // Started from another current directory, the flag is not found there: asked again, and

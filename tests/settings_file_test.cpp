@@ -326,6 +326,7 @@ TEST(SettingsFile, TheDevelopmentFlagSurvivesFromRunToRun) {
   {
     SimSession first(SecondStart({{"files", {{"program", {{"ORV.ini", "StandAlone = -1\r\n"}}}}}}), dir, persistent);
     ASSERT_TRUE(first.Start());
+    first.mouse().Form_Terminate();  // a clean end: the next start asks nothing about a crash
   }
   {
     SimSession second(SecondStart(), dir, persistent);
@@ -341,9 +342,11 @@ TEST(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
   ASSERT_TRUE(c.started);
   EXPECT_EQ(c.session.Events("file_write_failed").size(), 2u);
   EXPECT_EQ(c.SettingsOnDisk(), old);
-  // Nothing half-written is left beside it, and the settings stay in force for this run.
+  // Nothing half-written is left beside it (the status file is the run's own), and the
+  // settings stay in force for this run.
   for (const auto& entry : std::filesystem::directory_iterator(c.desk().folders.programDir)) {
-    EXPECT_EQ(entry.path().filename(), "ORV.ini");
+    const auto name = entry.path().filename();
+    EXPECT_TRUE(name == "ORV.ini" || name == "status.txt") << name;
   }
   EXPECT_EQ(c.m().melody.VerticalVolume, 40);
   EXPECT_EQ(c.m().melody.HorizontalVolume, 30);

@@ -226,6 +226,7 @@ TEST(VoiceCommands, ClearSapiVersionReachesTheFileOnlyAtTheNextWriteAndTheNextSt
     // Exit, answered No, writes the settings: now the choice is forgotten.
     ASSERT_TRUE(first.Use("mnuFileExit", {Pressed(win::IDNO)}));
     EXPECT_EQ(Setting(first.SettingsOnDisk(), "SapiSelection"), "0");
+    first.m().Form_Terminate();  // a clean end: the next start asks nothing about a crash
   }
   {
     CommandSession second(SecondStart({{"speech", both}, {"dialogs", {{{"input", "5"}}, {{"answer", "ok"}}}}}), dir,

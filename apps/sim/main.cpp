@@ -51,10 +51,11 @@ int Run(const std::vector<std::string>& args) {
   }
   const auto transcript = orv::sim::RunScenario(scenario, {}, ticks);
   bool errors = false;
+  orv::sim::Narrator narrator;
   for (const auto& e : transcript) {
     if (e.value("ev", std::string()) == "error") errors = true;
     if (narrate) {
-      const auto line = orv::sim::Narrate(e);
+      const auto line = narrator.Line(e);
       if (!line.empty()) std::cout << line << "\n";
     } else {
       std::cout << e.dump() << "\n";

@@ -13,7 +13,8 @@ class ListBoxReader {
  public:
   explicit ListBoxReader(Mouse& m) : m_(m) {}
 
-  std::int32_t LastListItem = 0;
+  // -1: no entry has been read yet in this run.
+  std::int32_t LastListItem = -1;
   std::int32_t LastTopIndex = 0;
 
   bool ReadListBoxItemAtPoint(std::int32_t x, std::int32_t y, Hwnd window);

@@ -432,12 +432,44 @@ std::vector<Json> RunScenario(const Json& scenario, const std::filesystem::path&
 
 // --- narration ---------------------------------------------------------------------------
 
-std::string Narrate(const Json& e) {
-  const auto ev = e.value("ev", std::string());
+namespace {
+std::string NarrationPrefix(const Json& e) {
   char time[32];
   std::snprintf(time, sizeof time, "%9.3f s  ", e.value("t", 0.0) / 1000.0);
   std::string prefix = time;
   if (e.contains("run")) prefix = "run " + std::to_string(e["run"].get<int>()) + " " + prefix;
+  return prefix;
+}
+}  // namespace
+
+std::string Narrator::Line(const Json& e) {
+  const auto ev = e.value("ev", std::string());
+  if ((ev != "midi" && ev != "midi_rejected") || e.value("channel", 0) != 12) return Narrate(e);
+  if (e.value("kind", std::string()) != "note_on") return "";
+  if (scrollNotesLeft_ > 0) {
+    --scrollNotesLeft_;
+    return "";
+  }
+  const int note = e.value("data1", 0);
+  const char* name = nullptr;
+  switch (note) {
+    case 231: name = "NewWindow"; break;
+    case 200: name = "OffVisibleArea"; break;
+    case 204: name = "ListBoxHit"; break;
+    case 223: name = "OffIcon"; break;
+    case 226: name = "NewIcon"; break;
+    case 209: name = "ScrollUp"; break;
+    case 216: name = "ScrollDown"; break;
+    default: return Narrate(e);
+  }
+  // A scroll run is eight notes and its last one struck again: one sound to the ear.
+  if (note == 209 || note == 216) scrollNotesLeft_ = 8;
+  return NarrationPrefix(e) + "sound " + name + (ev == "midi" ? "" : " (no device: silent)");
+}
+
+std::string Narrate(const Json& e) {
+  const auto ev = e.value("ev", std::string());
+  const std::string prefix = NarrationPrefix(e);
   if (ev == "speech") {
     const auto call = e.value("call", std::string());
     if (call == "Speak") {

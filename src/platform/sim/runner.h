@@ -67,6 +67,15 @@ std::vector<Json> RunScenario(const Json& scenario, const std::filesystem::path&
 
 // A readable line for a transcript event; "" for events a listener would not notice.
 std::string Narrate(const Json& event);
+// Narration of a whole transcript, event by event in order: as Narrate, but the event
+// sounds are named ("sound ListBoxHit"), a scroll run's nine notes as one.
+class Narrator {
+ public:
+  std::string Line(const Json& event);
+
+ private:
+  int scrollNotesLeft_ = 0;
+};
 
 // A fresh temporary folder.
 std::filesystem::path MakeTempDir(const std::string& prefix);

@@ -1,8 +1,15 @@
 // The control kinds of the simulated desktop, registered by name for scenarios.
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_controls.h"
 
 namespace orv::sim {
 
-void RegisterBuiltinControls() {}
+void RegisterBuiltinControls() {
+  RegisterControlKind("list_box", MakeListBoxControl);
+  RegisterControlKind("list_view", MakeListViewControl);
+  RegisterControlKind("edit", MakeEditControl);
+  RegisterControlKind("rich_edit", MakeRichEditControl);
+  RegisterControlKind("scroll_bar", MakeScrollBarControl);
+  RegisterControlKind("button", MakeButtonControl);
+}
 
 }  // namespace orv::sim
