@@ -477,11 +477,8 @@ std::string Narrate(const Json& e) {
       if (text::IsBlank(t)) return "";
       return prefix + "says  \"" + t + "\"";
     }
-    if (call == "AudioReset") return "";
-    std::string line = prefix + "voice " + call;
-    if (e.contains("value")) line += " = " + e["value"].dump();
-    if (e.contains("description")) line += " (" + e["description"].get<std::string>() + ")";
-    return line;
+    // Engine settings are heard only in how later texts sound: each text's line is enough.
+    return "";
   }
   if (ev == "midi") {
     const auto kind = e.value("kind", std::string());
