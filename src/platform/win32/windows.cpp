@@ -192,7 +192,7 @@ W32Blocks::~W32Blocks() {
 }
 
 Address W32Blocks::AllocateBlock(std::uint32_t size, Pid process, BlockKind kind) {
-  if (size == 0) return 0;
+  if (size == 0 || process == 0) return 0;  // no window, no process to serve
   if (kind == BlockKind::TargetProcess) {
     HANDLE h = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
     if (!h) return 0;
