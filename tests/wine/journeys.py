@@ -221,9 +221,6 @@ class Desk:
                 return w
         raise Failed("no %s in the layout" % name)
 
-    def edit_lines(self):
-        return self.probe("edit", self.apps["notepad"]["hwnd"])["lines"]
-
     def regedit_items(self):
         return self.probe("listview", self.apps["regedit"]["hwnd"])["items"]
 
@@ -611,26 +608,26 @@ def buttons(desk, exe, bits):
     return "heard %r" % heard
 
 
-@journey("notepad: the line, then the word")
-def notepad(desk, exe, bits):
+@journey("a text box: the line, then the word", bits=(64, 32))
+def text_box(desk, exe, bits):
     run = live(desk, exe, bits)
-    lines = desk.edit_lines()
+    lines = desk.probe("edit", desk.window("text")["hwnd"])["lines"]
+    line = lines[1]
+    check(line["text"] == "Green pears", "the text box holds %r" % [l["text"] for l in lines])
     desk.move(*center(desk.window("play")["rect"]))
     settle(run)
-    line = lines[1]
-    word_at = line["text"].index("lazy")
     x0, y0 = line["chars"][0]
     mark = desk.speech.mark()
     desk.move(x0 + 2, y0 + 6)
-    said_after(run, mark, "jumps over the lazy dog")
+    said = said_after(run, mark, "Green pears")["text"]
     settle(run)
     mark = desk.speech.mark()
-    for k in range(1, word_at + 2):
-        x, y = line["chars"][k]
+    for x, y in line["chars"][1:line["text"].index("pears") + 2]:
         desk.move(x + 2, y + 6)
         time.sleep(0.04)
-    said_after(run, mark, "lazy")
-    return "line and word heard"
+    word = said_after(run, mark, "pears")["text"]
+    check(word.strip() == "pears", "moving along the line to its last word said %r" % run.spoken(mark))
+    return "heard %r, then %r" % (said, word)
 
 
 @journey("wordpad: a rich edit's line")

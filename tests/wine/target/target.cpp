@@ -23,7 +23,8 @@
 
 namespace {
 
-HWND gMain, gLabel, gList, gStatic, gView, gTricky, gProgman, gDefView, gDesktop;
+HWND gMain, gLabel, gList, gStatic, gView, gTricky, gText, gProgman, gDefView, gDesktop;
+WNDPROC gEditProc;
 HWND gButtons[3];
 std::wstring gLayoutPath;
 std::string gLastLayout;
@@ -71,7 +72,7 @@ std::string ListViewItems(HWND view, const wchar_t* const* names, int count) {
 std::string Layout() {
   std::string s = "{\"pid\":" + std::to_string(GetCurrentProcessId()) + ",\"windows\":[";
   s += Window("main", gMain) + "," + Window("label", gLabel) + "," + Window("list", gList) + "," +
-       Window("static", gStatic) + "," + Window("view", gView) + "," + Window("tricky", gTricky) + "," +
+       Window("static", gStatic) + "," + Window("view", gView) + "," + Window("tricky", gTricky) + "," + Window("text", gText) + "," +
        Window("progman", gProgman) + "," + Window("defview", gDefView) + "," + Window("desktop", gDesktop);
   for (int i = 0; i < 3; ++i) s += "," + Window(i == 0 ? "play" : i == 1 ? "stop" : "rewind", gButtons[i]);
   s += "],\"listItems\":[";
@@ -181,6 +182,22 @@ LRESULT CALLBACK PlainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, msg, wp, lp);
 }
 
+LRESULT CALLBACK TextBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  return CallWindowProcW(gEditProc, w, msg, wp, lp);
+}
+
+// A text box the way many programs make one: the system's edit control under a class
+// name of the program's own.
+void RegisterTextBox() {
+  WNDCLASSW wc{};
+  GetClassInfoW(nullptr, L"EDIT", &wc);
+  gEditProc = wc.lpfnWndProc;
+  wc.lpfnWndProc = TextBoxProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"OrvTextBox";
+  RegisterClassW(&wc);
+}
+
 void Register(const wchar_t* name, WNDPROC proc, HBRUSH background) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = proc;
@@ -217,6 +234,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Register(L"Progman", ProgmanProc, reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1));
   Register(L"SHELLDLL_DefView", DefWindowProcW, reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1));
   Register(L"OrvTrickyPanel", PlainProc, nullptr);
+  RegisterTextBox();
 
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -245,6 +263,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   gTricky = CreateWindowExW(0, L"OrvTrickyPanel", L"", WS_CHILD | WS_VISIBLE, 340, 34, 150, 150, gMain, nullptr,
                             instance, nullptr);
 
+  gText = CreateWindowExW(WS_EX_CLIENTEDGE, L"OrvTextBox", L"Red apples\r\nGreen pears\r\nBlue plums",
+                          WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 340, 200, 160, 120, gMain, nullptr,
+                          instance, nullptr);
   SetTimer(gMain, 1, 500, nullptr);
   WriteLayout();
   MSG m;
