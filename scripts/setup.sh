@@ -7,7 +7,7 @@ set -euo pipefail
 
 core=(g++ cmake ninja-build libgtest-dev libbenchmark-dev nlohmann-json3-dev)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
-wine=(wine wine64 xvfb xdotool python3)
+wine=(wine wine64 xvfb xdotool python3 make)
 
 missing() {
   local p
