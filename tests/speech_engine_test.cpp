@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "command_session.h"
 #include "platform/sim/runner.h"
 #include "platform/win_constants.h"
 
@@ -12,11 +13,7 @@ namespace {
 using sim::Json;
 using sim::SimSession;
 
-Json SecondStart(Json extra = Json::object()) {
-  Json run = {{"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}}};
-  for (auto& [k, v] : extra.items()) run[k] = v;
-  return run;
-}
+using cmdtest::SecondStart;
 
 std::vector<Json> Calls(const SimSession& s, const std::string& engine, const std::string& call) {
   std::vector<Json> out;

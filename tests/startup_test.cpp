@@ -2,6 +2,7 @@
 // simulated desktop.
 #include <gtest/gtest.h>
 
+#include "command_session.h"
 #include "platform/sim/runner.h"
 #include "platform/win_constants.h"
 
@@ -11,11 +12,7 @@ namespace {
 using sim::Json;
 using sim::SimSession;
 
-Json SecondStart(Json extra = Json::object()) {
-  Json run = {{"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}}};
-  for (auto& [k, v] : extra.items()) run[k] = v;
-  return run;
-}
+using cmdtest::SecondStart;
 
 TEST(Startup, SecondStartGreetsBrieflyAndEndsWithTheTimerOn) {
   SimSession s(SecondStart());

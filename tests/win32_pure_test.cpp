@@ -241,14 +241,14 @@ std::u16string WideAt(const std::vector<std::uint8_t>& b, std::size_t* at) {
 }
 
 TEST(Win32DialogTemplate, LaysOutHeaderFontAndAlignedItems) {
-  DialogSpec spec;
-  spec.style = 0x80C800C0u;  // includes DS_SETFONT
-  spec.cx = 252;
-  spec.cy = 92;
-  spec.title = "Voice Volume é";
-  spec.items = {{0x50000000u, 0, 7, 7, 186, 58, 100, 0x0082, "Type a number"},
+  DialogSpec dialog;
+  dialog.style = 0x80C800C0u;  // includes DS_SETFONT
+  dialog.cx = 252;
+  dialog.cy = 92;
+  dialog.title = "Voice Volume é";
+  dialog.items = {{0x50000000u, 0, 7, 7, 186, 58, 100, 0x0082, "Type a number"},
                 {0x50010080u, 0x200, 7, 70, 238, 13, 101, 0x0081, ""}};
-  const auto b = BuildDialogTemplate(spec);
+  const auto b = BuildDialogTemplate(dialog);
   EXPECT_EQ(b.size() % 4, 0u);
   EXPECT_EQ(Dword(b, 0), 0x80C800C0u);
   EXPECT_EQ(Word(b, 8), 2u);  // items
@@ -262,7 +262,7 @@ TEST(Win32DialogTemplate, LaysOutHeaderFontAndAlignedItems) {
   at += 2;
   EXPECT_EQ(WideAt(b, &at), u"MS Shell Dlg");
 
-  for (const auto& item : spec.items) {
+  for (const auto& item : dialog.items) {
     at = (at + 3) / 4 * 4;
     EXPECT_EQ(Dword(b, at), item.style);
     EXPECT_EQ(Dword(b, at + 4), item.exStyle);
@@ -279,12 +279,12 @@ TEST(Win32DialogTemplate, LaysOutHeaderFontAndAlignedItems) {
   EXPECT_LE(at, b.size());
   EXPECT_GT(at + 4, b.size());
 
-  spec.style = 0x80C80080u;  // no DS_SETFONT: the title is the last field of the header
-  const auto noFont = BuildDialogTemplate(spec);
+  dialog.style = 0x80C80080u;  // no DS_SETFONT: the title is the last field of the header
+  const auto noFont = BuildDialogTemplate(dialog);
   at = 22;
   WideAt(noFont, &at);
   at = (at + 3) / 4 * 4;
-  EXPECT_EQ(Dword(noFont, at), spec.items[0].style);
+  EXPECT_EQ(Dword(noFont, at), dialog.items[0].style);
 }
 
 // --- the logo ---------------------------------------------------------------------------

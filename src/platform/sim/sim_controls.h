@@ -15,12 +15,12 @@
 
 namespace orv::sim {
 
-std::shared_ptr<SimControl> MakeListBoxControl(const Json& spec);
-std::shared_ptr<SimControl> MakeListViewControl(const Json& spec);
-std::shared_ptr<SimControl> MakeEditControl(const Json& spec);      // "edit"
-std::shared_ptr<SimControl> MakeRichEditControl(const Json& spec);  // "rich_edit"
-std::shared_ptr<SimControl> MakeScrollBarControl(const Json& spec);
-std::shared_ptr<SimControl> MakeButtonControl(const Json& spec);
+std::shared_ptr<SimControl> MakeListBoxControl(const Json& desc);
+std::shared_ptr<SimControl> MakeListViewControl(const Json& desc);
+std::shared_ptr<SimControl> MakeEditControl(const Json& desc);      // "edit"
+std::shared_ptr<SimControl> MakeRichEditControl(const Json& desc);  // "rich_edit"
+std::shared_ptr<SimControl> MakeScrollBarControl(const Json& desc);
+std::shared_ptr<SimControl> MakeButtonControl(const Json& desc);
 
 namespace kit {
 

@@ -18,13 +18,13 @@ std::map<std::string, ControlFactory>& ControlKinds() {
 
 void RegisterControlKind(const std::string& kind, ControlFactory factory) { ControlKinds()[kind] = std::move(factory); }
 
-std::shared_ptr<SimControl> MakeControl(const Json& spec) {
+std::shared_ptr<SimControl> MakeControl(const Json& desc) {
   static const bool registered = (RegisterBuiltinControls(), true);
   (void)registered;
-  auto kind = spec.value("kind", std::string());
+  auto kind = desc.value("kind", std::string());
   auto it = ControlKinds().find(kind);
   if (it == ControlKinds().end()) return nullptr;
-  return it->second(spec);
+  return it->second(desc);
 }
 
 int ButtonKey(const std::string& button) {

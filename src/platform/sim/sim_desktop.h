@@ -72,10 +72,10 @@ class SimControl {
   virtual void Update(SimDesktop&, SimWindow&, const Json& /*change*/) {}
 };
 
-using ControlFactory = std::function<std::shared_ptr<SimControl>(const Json& spec)>;
+using ControlFactory = std::function<std::shared_ptr<SimControl>(const Json& desc)>;
 // Registers a control kind for scenarios ({"control": {"kind": NAME, ...}}).
 void RegisterControlKind(const std::string& kind, ControlFactory factory);
-std::shared_ptr<SimControl> MakeControl(const Json& spec);  // nullptr for an unknown kind
+std::shared_ptr<SimControl> MakeControl(const Json& desc);  // nullptr for an unknown kind
 // Registers the control kinds the simulated desktop knows (sim_controls.cpp); called once
 // by MakeControl, so that no registration depends on static initialisation order.
 void RegisterBuiltinControls();

@@ -79,15 +79,15 @@ Layout LayOut(const std::string& text, bool rich, std::int32_t columns) {
 
 class SimEdit final : public SimControl {
  public:
-  SimEdit(const Json& spec, bool rich) : rich_(rich) {
-    charWidth_ = std::max(spec.value("char_width", kit::kCharWidth), 1);
-    lineHeight_ = std::max(spec.value("line_height", kit::kLineHeight), 1);
-    wrap_ = spec.value("wrap", true);
-    firstLine_ = spec.value("first_line", 0);
-    label_ = spec.value("label", std::string());
-    textInName_ = spec.value("accessible_text", std::string("value")) == "name";
-    lineReadFails_ = spec.value("line_read_fails", false);
-    if (spec.contains("scroll_bar") && !spec["scroll_bar"].is_null()) bar_ = kit::ScrollBar::FromJson(spec["scroll_bar"], true);
+  SimEdit(const Json& desc, bool rich) : rich_(rich) {
+    charWidth_ = std::max(desc.value("char_width", kit::kCharWidth), 1);
+    lineHeight_ = std::max(desc.value("line_height", kit::kLineHeight), 1);
+    wrap_ = desc.value("wrap", true);
+    firstLine_ = desc.value("first_line", 0);
+    label_ = desc.value("label", std::string());
+    textInName_ = desc.value("accessible_text", std::string("value")) == "name";
+    lineReadFails_ = desc.value("line_read_fails", false);
+    if (desc.contains("scroll_bar") && !desc["scroll_bar"].is_null()) bar_ = kit::ScrollBar::FromJson(desc["scroll_bar"], true);
   }
 
   std::optional<std::int64_t> OnMessage(SimDesktop& desk, SimWindow& w, std::uint32_t message, std::uint64_t wParam,
@@ -217,7 +217,7 @@ class SimEdit final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeEditControl(const Json& spec) { return std::make_shared<SimEdit>(spec, false); }
-std::shared_ptr<SimControl> MakeRichEditControl(const Json& spec) { return std::make_shared<SimEdit>(spec, true); }
+std::shared_ptr<SimControl> MakeEditControl(const Json& desc) { return std::make_shared<SimEdit>(desc, false); }
+std::shared_ptr<SimControl> MakeRichEditControl(const Json& desc) { return std::make_shared<SimEdit>(desc, true); }
 
 }  // namespace orv::sim

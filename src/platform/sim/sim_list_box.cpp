@@ -21,12 +21,12 @@ struct Entry {
 
 class SimListBox final : public SimControl {
  public:
-  explicit SimListBox(const Json& spec) {
-    strings_ = spec.value("strings", true);
-    refuseTooLong_ = spec.value("too_long", std::string("cut")) == "refuse";
-    itemHeight_ = std::max(spec.value("item_height", kit::kLineHeight), 1);
-    top_ = spec.value("top_index", 0);
-    ReadItems(spec);
+  explicit SimListBox(const Json& desc) {
+    strings_ = desc.value("strings", true);
+    refuseTooLong_ = desc.value("too_long", std::string("cut")) == "refuse";
+    itemHeight_ = std::max(desc.value("item_height", kit::kLineHeight), 1);
+    top_ = desc.value("top_index", 0);
+    ReadItems(desc);
   }
 
   std::optional<std::int64_t> OnMessage(SimDesktop& desk, SimWindow& w, std::uint32_t message, std::uint64_t wParam,
@@ -70,10 +70,10 @@ class SimListBox final : public SimControl {
   }
 
  private:
-  void ReadItems(const Json& spec) {
-    if (!spec.contains("items")) return;
+  void ReadItems(const Json& desc) {
+    if (!desc.contains("items")) return;
     items_.clear();
-    for (const auto& j : spec["items"]) {
+    for (const auto& j : desc["items"]) {
       Entry e;
       if (j.is_string()) {
         e.text = j.get<std::string>();
@@ -153,6 +153,6 @@ class SimListBox final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeListBoxControl(const Json& spec) { return std::make_shared<SimListBox>(spec); }
+std::shared_ptr<SimControl> MakeListBoxControl(const Json& desc) { return std::make_shared<SimListBox>(desc); }
 
 }  // namespace orv::sim

@@ -23,13 +23,13 @@ struct Item {
 
 class SimListView final : public SimControl {
  public:
-  explicit SimListView(const Json& spec) {
-    list_ = spec.value("view", std::string("icon")) == "list";
-    if (spec.contains("cell")) {
-      cellWidth_ = spec["cell"].at(0).get<std::int32_t>();
-      cellHeight_ = spec["cell"].at(1).get<std::int32_t>();
+  explicit SimListView(const Json& desc) {
+    list_ = desc.value("view", std::string("icon")) == "list";
+    if (desc.contains("cell")) {
+      cellWidth_ = desc["cell"].at(0).get<std::int32_t>();
+      cellHeight_ = desc["cell"].at(1).get<std::int32_t>();
     }
-    ReadItems(spec);
+    ReadItems(desc);
   }
 
   std::optional<std::int64_t> OnMessage(SimDesktop& desk, SimWindow& w, std::uint32_t message, std::uint64_t,
@@ -57,10 +57,10 @@ class SimListView final : public SimControl {
   void Update(SimDesktop&, SimWindow&, const Json& change) override { ReadItems(change); }
 
  private:
-  void ReadItems(const Json& spec) {
-    if (!spec.contains("items")) return;
+  void ReadItems(const Json& desc) {
+    if (!desc.contains("items")) return;
     items_.clear();
-    for (const auto& j : spec["items"]) {
+    for (const auto& j : desc["items"]) {
       Item item;
       if (j.is_string()) {
         item.text = j.get<std::string>();
@@ -161,6 +161,6 @@ class SimListView final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeListViewControl(const Json& spec) { return std::make_shared<SimListView>(spec); }
+std::shared_ptr<SimControl> MakeListViewControl(const Json& desc) { return std::make_shared<SimListView>(desc); }
 
 }  // namespace orv::sim

@@ -7,7 +7,7 @@ namespace {
 
 class SimScrollBarControl final : public SimControl {
  public:
-  explicit SimScrollBarControl(const Json& spec) : bar_(kit::ScrollBar::FromJson(spec, true)) {}
+  explicit SimScrollBarControl(const Json& desc) : bar_(kit::ScrollBar::FromJson(desc, true)) {}
 
   std::optional<std::int64_t> OnMessage(SimDesktop&, SimWindow&, std::uint32_t, std::uint64_t, std::int64_t) override {
     return std::nullopt;
@@ -28,6 +28,6 @@ class SimScrollBarControl final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeScrollBarControl(const Json& spec) { return std::make_shared<SimScrollBarControl>(spec); }
+std::shared_ptr<SimControl> MakeScrollBarControl(const Json& desc) { return std::make_shared<SimScrollBarControl>(desc); }
 
 }  // namespace orv::sim

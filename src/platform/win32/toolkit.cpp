@@ -136,21 +136,21 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }
 
 std::vector<DWORD> InputBoxTemplate(const std::string& prompt, const std::string& title) {
-  DialogSpec spec;
-  spec.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_SETFOREGROUND | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  spec.cx = 252;
-  spec.cy = 92;
-  spec.title = title;
-  spec.font = "MS Shell Dlg";
-  spec.pointSize = 8;
+  DialogSpec dialog;
+  dialog.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_SETFOREGROUND | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  dialog.cx = 252;
+  dialog.cy = 92;
+  dialog.title = title;
+  dialog.font = "MS Shell Dlg";
+  dialog.pointSize = 8;
   const DWORD child = WS_CHILD | WS_VISIBLE;
-  spec.items = {
+  dialog.items = {
       {child | SS_LEFT | SS_NOPREFIX, 0, 7, 7, 186, 58, kPromptId, 0x0082, prompt},
       {child | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 70, 238, 13, kAnswerId, 0x0081, ""},
       {child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 198, 7, 47, 14, IDOK, 0x0080, "OK"},
       {child | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 25, 47, 14, IDCANCEL, 0x0080, "Cancel"},
   };
-  const std::vector<std::uint8_t> bytes = BuildDialogTemplate(spec);
+  const std::vector<std::uint8_t> bytes = BuildDialogTemplate(dialog);
   std::vector<DWORD> aligned((bytes.size() + 3) / 4, 0);
   std::memcpy(aligned.data(), bytes.data(), bytes.size());
   return aligned;

@@ -32,23 +32,23 @@ class Writer {
 };
 }  // namespace
 
-std::vector<std::uint8_t> BuildDialogTemplate(const DialogSpec& spec) {
+std::vector<std::uint8_t> BuildDialogTemplate(const DialogSpec& dialog) {
   Writer w;
-  w.Dword(spec.style);
-  w.Dword(spec.exStyle);
-  w.Word(static_cast<std::uint16_t>(spec.items.size()));
-  w.Short(spec.x);
-  w.Short(spec.y);
-  w.Short(spec.cx);
-  w.Short(spec.cy);
+  w.Dword(dialog.style);
+  w.Dword(dialog.exStyle);
+  w.Word(static_cast<std::uint16_t>(dialog.items.size()));
+  w.Short(dialog.x);
+  w.Short(dialog.y);
+  w.Short(dialog.cx);
+  w.Short(dialog.cy);
   w.Word(0);  // no menu
   w.Word(0);  // the standard dialog class
-  w.String(spec.title);
-  if (spec.style & kDsSetFont) {
-    w.Word(spec.pointSize);
-    w.String(spec.font);
+  w.String(dialog.title);
+  if (dialog.style & kDsSetFont) {
+    w.Word(dialog.pointSize);
+    w.String(dialog.font);
   }
-  for (const auto& item : spec.items) {
+  for (const auto& item : dialog.items) {
     w.AlignDword();
     w.Dword(item.style);
     w.Dword(item.exStyle);

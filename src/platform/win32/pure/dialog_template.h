@@ -29,6 +29,6 @@ struct DialogSpec {
   std::vector<DialogItemSpec> items;
 };
 
-std::vector<std::uint8_t> BuildDialogTemplate(const DialogSpec& spec);
+std::vector<std::uint8_t> BuildDialogTemplate(const DialogSpec& dialog);
 
 }  // namespace orv::win32
