@@ -29,8 +29,9 @@ install() {
     as_root apt-get update -q
     updated=1
   fi
+  # Recommended packages come too: Wine runs here with them, as measured.
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends $need
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $need
 }
 
 for group in "$@"; do
