@@ -3,7 +3,8 @@
 // Compare the readers with each other and with the tick as ratios within one run.
 #include <benchmark/benchmark.h>
 
-#include "platform/sim/runner.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ Json Scene() {
   for (int i = 0; i < 50; ++i) entries.push_back("Entry number " + std::to_string(i));
   Json icons = Json::array();
   for (int i = 0; i < 30; ++i) icons.push_back("Icon " + std::to_string(i));
-  return Json{
-      {"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}},
+  return orv::sim::SecondStart({
       {"windows",
        {{{"id", "app"},
          {"class", "Form"},
@@ -31,7 +31,7 @@ Json Scene() {
            {{"id", "list"}, {"class", "ListBox"}, {"client_rect", {0, 300, 400, 300}},
             {"control", {{"kind", "list_box"}, {"items", entries}}}},
            {{"id", "icons"}, {"class", "SysListView32"}, {"client_rect", {400, 300, 400, 300}},
-            {"control", {{"kind", "list_view"}, {"items", icons}}}}}}}}}};
+            {"control", {{"kind", "list_view"}, {"items", icons}}}}}}}}}});
 }
 
 template <typename Read>

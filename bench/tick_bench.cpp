@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sim/runner.h"
+#include "platform/windows/windows_reading.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 
 namespace {
 
@@ -28,15 +30,14 @@ Json Scene() {
                         {"text", "&Button " + std::to_string(i)},
                         {"client_rect", {10 + 90 * i, 10, 80, 30}}});
   }
-  return Json{{"screen", {{"width", 800}, {"height", 600}}},
-              {"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}},
+  return orv::sim::SecondStart({{"screen", {{"width", 800}, {"height", 600}}},
               {"windows",
                {{{"id", "app"},
                  {"class", "Notepad"},
                  {"text", "Untitled - Notepad"},
                  {"rect", {0, 0, 800, 600}},
                  {"children", {{{"id", "panel"}, {"class", "#32770"}, {"client_rect", {0, 0, 800, 600}},
-                                {"children", controls}}}}}}}};
+                                {"children", controls}}}}}}}});
 }
 
 // Counts the note-ons the device accepted since the last call and forgets the recorded
@@ -128,25 +129,41 @@ struct SeamClock {
   }
 };
 
+class TimedInput final : public orv::Input {
+ public:
+  TimedInput(orv::Input& i, SeamClock& c) : i_(i), c_(c) {}
+  std::optional<orv::Point> PointerPosition() override { return c_([&] { return i_.PointerPosition(); }); }
+  std::optional<orv::KeyState> QueryKey(orv::Key k) override { return c_([&] { return i_.QueryKey(k); }); }
+
+ private:
+  orv::Input& i_;
+  SeamClock& c_;
+};
+
 class TimedWindows final : public orv::WindowSystem {
  public:
   TimedWindows(orv::WindowSystem& w, SeamClock& c) : w_(w), c_(c) {}
-  std::optional<orv::Point> GetCursorPos() override { return c_([&] { return w_.GetCursorPos(); }); }
-  std::optional<std::int16_t> GetAsyncKeyState(int vk) override { return c_([&] { return w_.GetAsyncKeyState(vk); }); }
   orv::Hwnd WindowFromPoint(orv::Point p) override { return c_([&] { return w_.WindowFromPoint(p); }); }
   std::optional<std::string> GetClassName(orv::Hwnd h, int n) override { return c_([&] { return w_.GetClassName(h, n); }); }
   orv::Hwnd GetParent(orv::Hwnd h) override { return c_([&] { return w_.GetParent(h); }); }
   orv::Hwnd GetFirstChild(orv::Hwnd h) override { return c_([&] { return w_.GetFirstChild(h); }); }
   orv::Hwnd FindWindow(const std::string& c, const std::string& t) override { return c_([&] { return w_.FindWindow(c, t); }); }
+  orv::Hwnd FindWindowEx(orv::Hwnd p, orv::Hwnd a, const std::string& c) override {
+    return c_([&] { return w_.FindWindowEx(p, a, c); });
+  }
   std::optional<std::string> GetWindowText(orv::Hwnd h, int n) override { return c_([&] { return w_.GetWindowText(h, n); }); }
-  std::optional<orv::Point> ScreenToClient(orv::Hwnd h, orv::Point p) override {
-    return c_([&] { return w_.ScreenToClient(h, p); });
+  std::optional<orv::Point> ScreenToWindowClient(orv::Hwnd h, orv::Point p) override {
+    return c_([&] { return w_.ScreenToWindowClient(h, p); });
   }
   orv::Pid GetWindowProcessId(orv::Hwnd h) override { return c_([&] { return w_.GetWindowProcessId(h); }); }
+  std::optional<std::uint32_t> GetWindowStyle(orv::Hwnd h) override { return c_([&] { return w_.GetWindowStyle(h); }); }
   std::optional<bool> IsProcess64Bit(orv::Pid p) override { return c_([&] { return w_.IsProcess64Bit(p); }); }
-  std::optional<std::int64_t> SendMessage(orv::Hwnd h, std::uint32_t m, std::uint64_t wp, std::int64_t lp) override {
+  std::uint32_t GetWindowThreadId(orv::Hwnd h) override { return c_([&] { return w_.GetWindowThreadId(h); }); }
+  orv::MessageAnswer SendMessage(orv::Hwnd h, std::uint32_t m, std::uint64_t wp, std::int64_t lp) override {
     return c_([&] { return w_.SendMessage(h, m, wp, lp); });
   }
+  std::uint64_t SendProbe(orv::Hwnd h) override { return c_([&] { return w_.SendProbe(h); }); }
+  bool ProbeAnswered(std::uint64_t t) override { return c_([&] { return w_.ProbeAnswered(t); }); }
   orv::MenuHandle GetMenu(orv::Hwnd h) override { return c_([&] { return w_.GetMenu(h); }); }
   orv::MenuHandle GetSubMenu(orv::MenuHandle m, int i) override { return c_([&] { return w_.GetSubMenu(m, i); }); }
   bool IsMenu(orv::MenuHandle m) override { return c_([&] { return w_.IsMenu(m); }); }
@@ -194,6 +211,7 @@ class TimedObject final : public orv::AccessibleObject {
   std::optional<std::int32_t> Role() override { return c_([&] { return o_->Role(); }); }
   std::optional<std::string> Description() override { return c_([&] { return o_->Description(); }); }
   std::optional<std::string> Value() override { return c_([&] { return o_->Value(); }); }
+  bool TimedOut() const override { return o_->TimedOut(); }
 
  private:
   std::unique_ptr<orv::AccessibleObject> o_;
@@ -203,10 +221,10 @@ class TimedObject final : public orv::AccessibleObject {
 class TimedAccess final : public orv::Accessibility {
  public:
   TimedAccess(orv::Accessibility& a, SeamClock& c) : a_(a), c_(c) {}
-  std::unique_ptr<orv::AccessibleObject> AccessibleObjectFromPoint(orv::Point p) override {
-    auto o = c_([&] { return a_.AccessibleObjectFromPoint(p); });
-    if (!o) return nullptr;
-    return std::make_unique<TimedObject>(std::move(o), c_);
+  orv::AccessibleAtPoint AccessibleObjectFromPoint(orv::Point p) override {
+    auto found = c_([&] { return a_.AccessibleObjectFromPoint(p); });
+    if (found.object) found.object = std::make_unique<TimedObject>(std::move(found.object), c_);
+    return found;
   }
   std::optional<std::string> GetRoleText(std::int32_t r, int n) override { return c_([&] { return a_.GetRoleText(r, n); }); }
 
@@ -218,15 +236,13 @@ class TimedAccess final : public orv::Accessibility {
 class TimedMedia final : public orv::Multimedia {
  public:
   TimedMedia(orv::Multimedia& m, SeamClock& c) : m_(m), c_(c) {}
-  std::uint32_t MidiOutGetNumDevs() override { return c_([&] { return m_.MidiOutGetNumDevs(); }); }
-  orv::MidiOpenResult MidiOutOpen(std::int32_t d) override { return c_([&] { return m_.MidiOutOpen(d); }); }
-  std::uint32_t MidiOutShortMsg(std::uint64_t h, std::uint32_t m) override {
-    return c_([&] { return m_.MidiOutShortMsg(h, m); });
+  std::uint32_t MidiOutputCount() override { return c_([&] { return m_.MidiOutputCount(); }); }
+  orv::MidiOpenResult OpenMidiOutput() override { return c_([&] { return m_.OpenMidiOutput(); }); }
+  std::uint32_t SendMidi(std::uint64_t h, std::uint8_t s, std::int64_t d1, std::int64_t d2) override {
+    return c_([&] { return m_.SendMidi(h, s, d1, d2); });
   }
-  std::uint32_t MidiOutClose(std::uint64_t h) override { return c_([&] { return m_.MidiOutClose(h); }); }
-  bool PlaySound(const std::string& s, std::uint64_t m, std::uint32_t f) override {
-    return c_([&] { return m_.PlaySound(s, m, f); });
-  }
+  std::uint32_t CloseMidiOutput(std::uint64_t h) override { return c_([&] { return m_.CloseMidiOutput(h); }); }
+  void StopProgramSounds() override { c_([&] { m_.StopProgramSounds(); }); }
 
  private:
   orv::Multimedia& m_;
@@ -294,8 +310,7 @@ Json ExploringScene() {
             {"accessible", {{"name", "Pane " + std::to_string(level)}, {"role", 16}}},
             {"children", Json::array({nest})}};
   }
-  return Json{{"screen", {{"width", 800}, {"height", 600}}},
-              {"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}},
+  return orv::sim::SecondStart({{"screen", {{"width", 800}, {"height", 600}}},
               {"windows",
                {{{"id", "progman"}, {"class", "Progman"}, {"text", "Program Manager"}, {"rect", {0, 0, 800, 600}},
                  {"children",
@@ -305,7 +320,7 @@ Json ExploringScene() {
                 {{"id", "app"}, {"class", "WordPadClass"}, {"text", "Document - WordPad"}, {"rect", {0, 0, 800, 300}},
                  {"children", Json::array({nest})}},
                 {{"id", "tray"}, {"class", "Shell_TrayWnd"}, {"rect", {0, 560, 800, 40}},
-                 {"children", {{{"id", "start"}, {"class", "Button"}, {"text", "Start"}, {"client_rect", {0, 0, 60, 40}}}}}}}}};
+                 {"children", {{{"id", "start"}, {"class", "Button"}, {"text", "Start"}, {"client_rect", {0, 0, 60, 40}}}}}}}}});
 }
 
 // The cost of one timed call of nothing, inside the clock and in all.
@@ -339,14 +354,18 @@ void BM_ExploringTick(benchmark::State& state) {
 
   SeamClock clock;
   orv::Platform& sim = desk.platform();
-  TimedWindows windows(sim.windows, clock);
-  TimedBlocks blocks(sim.blocks, clock);
-  TimedAccess access(sim.access, clock);
+  const orv::WindowsSystem system = desk.windowsSystem();
+  TimedWindows windows(system.windows, clock);
+  TimedBlocks blocks(system.blocks, clock);
+  TimedAccess access(system.access, clock);
+  // The reading service's own work counts as the program's.
+  orv::WindowsReading reading(orv::WindowsSystem{windows, blocks, access});
   TimedMedia media(sim.media, clock);
   TimedEngines engines(sim.engines, clock);
+  TimedInput input(sim.input, clock);
   // The toolkit's timer switch and clock are flag and counter reads; they count as the
   // program's.
-  orv::Platform timed{windows, blocks, access, media, engines, sim.registry, sim.shell, sim.toolkit, sim.files};
+  orv::Platform timed{reading, media, engines, sim.logon, sim.shell, sim.toolkit, sim.files, input};
   orv::Mouse mouse(timed);
   sim.toolkit.SetEventSink(&mouse);
   try {

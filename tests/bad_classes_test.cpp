@@ -1,7 +1,7 @@
 // Learning and loading the list of classes to avoid.
 #include <gtest/gtest.h>
 
-#include "platform/sim/runner.h"
+#include "scenario/runner.h"
 #include "safety_runs.h"
 #include "text/text.h"
 
@@ -31,7 +31,7 @@ TEST_P(LearnRules, FollowTheSubstringSearch) {
   const auto& c = GetParam();
   SimSession s;
   auto& files = s.desk().platform().files;
-  if (c.logLine) files.WriteFile(files.ProgramFolder() + "\\ClassName.txt", *c.logLine + "\r\n");
+  if (c.logLine) files.WriteFile(Place::ProgramFolder, "ClassName.txt", *c.logLine + "\r\n");
   auto& bad = s.mouse().badClasses;
   bad.BadClassList = c.badClassList;
   bad.BadAccClassList = c.badAccClassList;
@@ -132,8 +132,11 @@ TEST(BadClasses, TheClassLogHoldsExactlyOneLine) {
   auto& bad = s.mouse().badClasses;
   bad.WriteClassLog("Edit");
   bad.WriteClassLog("^Edit");
-  auto content = s.desk().platform().files.ReadFile("C:\\Program Files\\Orvella\\ClassName.txt");
+  auto content = s.desk().platform().files.ReadFile(Place::ProgramFolder, "ClassName.txt");
   EXPECT_EQ(content, "^Edit\r\n");
+  const auto writes = s.Events("file_write");
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back()["path"], "C:\\Program Files\\Orvella\\ClassName.txt");
 }
 
 }  // namespace

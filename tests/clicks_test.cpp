@@ -2,7 +2,7 @@
 #include "explore/clicks.h"
 
 #include "explore_fixture.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 
 namespace orv::explore_test {
 namespace {
@@ -29,31 +29,35 @@ double FirstHookTime(const ExploreRun& r) {
 TEST(ClickHook, RecordsTheWordAndTheLeftButtonAndSkipsARepeatedMessage) {
   ExploreRun r(Desktop(Json::array()));
   auto& c = r.m().clicks;
+  using enum MouseButton;
+  using enum ButtonAction;
   struct Step {
-    std::uint32_t message;
-    const char* clickText;  // after the message; "-" when it is left as it was
+    ButtonEvent event;
+    const char* clickText;  // after the event; "-" when it is left as it was
     bool leftDown;
   };
   const Step steps[] = {
-      {win::WM_LBUTTONDOWN, "Click", true},
-      {win::WM_LBUTTONDOWN, "-", true},  // the same message twice: the second changes nothing
-      {win::WM_LBUTTONUP, "-", false},
-      {win::WM_LBUTTONDBLCLK, "DoubleClick", false},
-      {win::WM_RBUTTONDOWN, "Right Click", false},
-      {win::WM_RBUTTONUP, "-", false},
-      {win::WM_RBUTTONDBLCLK, "Right DoubleClick", false},
-      {win::WM_MBUTTONDOWN, "Middle Click", false},
-      {win::WM_MBUTTONUP, "-", false},
-      {win::WM_MBUTTONDBLCLK, "Middle DoubleClick", false},
-      {0x020A, "-", false},  // the wheel
-      {win::WM_LBUTTONDOWN, "Click", true},
+      {{Left, Down}, "Click", true},
+      {{Left, Down}, "-", true},  // the same event twice: the second changes nothing
+      {{Left, Up}, "-", false},
+      {{Left, Double}, "DoubleClick", false},
+      {{Right, Down}, "Right Click", false},
+      {{Right, Up}, "-", false},
+      {{Right, Double}, "Right DoubleClick", false},
+      {{Middle, Down}, "Middle Click", false},
+      {{Middle, Up}, "-", false},
+      {{Middle, Double}, "Middle DoubleClick", false},
+      {{Left, Down}, "Click", true},
   };
+  const std::string unchanged = "-";
+  int n = 0;
   for (const auto& s : steps) {
-    c.ClickText = "-";
-    c.OnHookMouseMessage(s.message);
-    EXPECT_EQ(c.ClickText, s.clickText) << s.message;
-    EXPECT_EQ(c.LeftButtonDown, s.leftDown) << s.message;
-    EXPECT_EQ(c.LastHookMessage, s.message);
+    c.ClickText = unchanged;
+    c.OnButtonEvent(s.event);
+    EXPECT_EQ(c.ClickText, s.clickText) << "step " << n;
+    EXPECT_EQ(c.LeftButtonDown, s.leftDown) << "step " << n;
+    EXPECT_EQ(c.LastButtonEvent, s.event);
+    ++n;
   }
 }
 

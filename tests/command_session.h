@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::cmdtest {
@@ -21,23 +22,10 @@ using sim::Json;
 using sim::SimDialogAnswer;
 using sim::SimSession;
 
-inline constexpr const char* kFlagLine = "Been there done that.\r\n";
+inline constexpr const char* kFlagLine = sim::kFirstRunFlagText;
 inline constexpr const char* kIni = "C:\\Program Files\\Orvella\\ORV.ini";
 
-// A run whose current directory already holds the first-run flag, with `extra` laid over.
-inline Json SecondStart(Json extra = Json::object()) {
-  Json run = {{"files", {{"cwd", {{"DidWarn.flg", kFlagLine}}}}}};
-  for (auto& [k, v] : extra.items()) {
-    if (k == "files" && v.is_object()) {
-      for (auto& [where, files] : v.items()) {
-        for (auto& [name, content] : files.items()) run["files"][where][name] = content;
-      }
-    } else {
-      run[k] = v;
-    }
-  }
-  return run;
-}
+using sim::SecondStart;
 
 inline Json Sapi4Only() { return {{"sapi5", false}, {"sapi4", true}}; }
 

@@ -1,6 +1,8 @@
 // Controls without a reader of their own, scroll bar parts and buttons.
 #include "explore/control_descriptions.h"
 
+#include <algorithm>
+
 #include "explore_fixture.h"
 
 namespace orv::explore_test {
@@ -181,6 +183,34 @@ TEST(ScrollThumb, PageAndLineAreasSoundOnlyWithTheButtonAndForgetTheThumb) {
           held ? std::vector<std::string>{"NewWindow", c.sound} : std::vector<std::string>{"NewWindow"};
       EXPECT_EQ(r.Sounds(), expected) << c.name << " held " << held;
     }
+  }
+}
+
+TEST(ScrollThumb, AControlSpokenByItsAccessibleTextForgetsTheThumbOneSpokenByItsWindowTextDoesNot) {
+  struct Case {
+    const char* between;  // the control visited with the button held, between two thumb readings
+    bool forgets;
+  };
+  for (const Case& c : {Case{"named", true}, Case{"captioned", false}}) {
+    Json windows = ScrollBars();
+    windows.push_back({{"id", "named"},
+                       {"class", "Static"},
+                       {"rect", {600, 0, 100, 40}},
+                       {"accessible", {{"name", "Ready"}, {"role", 41}}}});
+    windows.push_back({{"id", "captioned"},
+                       {"class", "Static"},
+                       {"text", "Status"},
+                       {"rect", {600, 100, 100, 40}},
+                       {"accessible", {{"role", 41}}}});
+    ExploreRun r(Desktop(windows));
+    r.m().clicks.LeftButtonDown = true;
+    r.IdentifyAt({510, 150});
+    r.IdentifyAt(std::string(c.between) == "named" ? Point{610, 10} : Point{610, 110});
+    EXPECT_EQ(r.m().controls.LastThumbPos == kNoThumb, c.forgets) << c.between;
+    r.IdentifyAt({510, 250});  // the thumb again, 100 pixels lower
+    const std::vector<std::string> sounds = r.Sounds();
+    const bool scrolled = std::find(sounds.begin(), sounds.end(), "ScrollDown") != sounds.end();
+    EXPECT_EQ(scrolled, !c.forgets) << c.between;
   }
 }
 

@@ -2,7 +2,8 @@
 // lines and the mail link.
 #include <gtest/gtest.h>
 
-#include "platform/sim/runner.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 #include "safety/crash_report.h"
 #include "safety/support_address.h"
 #include "text/text.h"
@@ -29,11 +30,16 @@ const std::string kInstructions =
     "of the troublesome object, and what program it is part of, including \r\n"
     "the version number and Home Web Page U R L, if you have it.";
 
-Json ReportRun(Json extra = Json::object()) {
-  Json run = {{"files", {{"cwd", {{"DidWarn.flg", "x"}}}}}, {"end_ms", 1000}};
-  for (auto& [k, v] : extra.items()) run[k] = v;
-  return run;
-}
+// When the clipboard refused the report, the instructions say so.
+const std::string kInstructionsNotCopied =
+    "I have asked your browser to create an email message that you can send.\r\n"
+    "I could NOT copy the special information to your windows clipboard. \r\n"
+    "To try again, choose Send Crash Report in the TroubleShooting menu. \r\n"
+    "Otherwise describe in the email message the troublesome object, \r\n"
+    "and what program it is part of, including \r\n"
+    "the version number and Home Web Page U R L, if you have it.";
+
+Json ReportRun(const Json& extra = Json::object()) { return sim::SecondStart(sim::LayOver({{"end_ms", 1000}}, extra), "x"); }
 
 // Both position tones sounding, so that stopping them shows in the transcript.
 void SoundTones(Mouse& m) {
@@ -173,6 +179,30 @@ TEST_F(CrashReportStep, TheReportIsSevenLinesOnTheClipboardThenTheMailLinkThenTh
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"clipboard clear", "clipboard set", "shell", "instructions"}));
+}
+
+// The clipboard is opened for the control panel's window, which the system needs to accept
+// the text; a clipboard another program holds open takes nothing, and the instructions
+// then never claim the report is on it.
+TEST(CrashReportClipboard, TheInstructionsSayWhetherTheReportReachedTheClipboard) {
+  for (bool busy : {false, true}) {
+    SimSession s(ReportRun({{"clipboard_busy", busy}}));
+    ASSERT_TRUE(s.Start());
+    auto& m = s.mouse();
+    s.desk().clipboard = "what was there";
+    m.crashReport.CrashReportMode = true;
+    m.ShiftDown = true;
+    m.crashReport.CrashReportStep();
+    const auto sets = s.Events("clipboard");
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back()["owner"], s.desk().panel);
+    EXPECT_EQ(sets.back()["ok"], !busy);
+    EXPECT_EQ(s.desk().clipboard == "what was there", busy);
+    const auto spoken = s.Spoken();
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back(), busy ? kInstructionsNotCopied : kInstructions) << busy;
+    EXPECT_FALSE(m.crashReport.CrashReportMode);
+  }
 }
 
 TEST_F(CrashReportStep, TheShellIsAskedToOpenTheMailLinkItself) {

@@ -61,6 +61,54 @@ const Place& PlaceOf(const std::string& className) {
 
 Json Move(double at, Point p) { return {{"at", at}, {"move", {p.x, p.y}}}; }
 
+// --- a kill in the middle of replacing a file --------------------------------------------------
+
+// A kill while a file is being replaced leaves the file's old content whole and the new
+// content half written beside it; the next start removes that leftover before it reads
+// anything, even a start that ends at its first question (a MIDI device refused), before
+// it writes any file of its own.
+TEST(KilledWhileReplacingAFile, TheOldContentStaysWholeAndTheNextStartRemovesTheLeftover) {
+  struct Case {
+    const char* file;
+    int nth;           // the write of that file during which the kill comes
+    const char* seed;  // the file's content before the run
+  };
+  for (const Case& c : {Case{"ORV.ini", 1, "VerticalVolume = 40\r\n"}, Case{"ORV.ini", 2, "VerticalVolume = 40\r\n"},
+                        Case{"status.txt", 1, "stopped\r\n"}, Case{"DidWarn.flg", 1, "Been there done that.\r\n"}}) {
+    SCOPED_TRACE(std::string(c.file) + " #" + std::to_string(c.nth));
+    SharedRuns runs;
+    runs.SeedProgramFile(c.file, c.seed);
+    // The content the file held when the killed write began.
+    std::string before = c.seed;
+    auto& killed = runs.Run({{"kill_during_write", {{"file", c.file}, {"nth", c.nth}}}});
+    ASSERT_EQ(killed.endReason, "killed");
+    for (const auto& e : killed.Events("file_write")) {
+      if (text::Contains(e["path"].get<std::string>(), c.file)) before = e["content"].get<std::string>();
+    }
+    EXPECT_EQ(runs.ProgramFile(c.file), before);
+    ASSERT_TRUE(runs.ProgramFile(std::string(c.file) + ".new")) << "the kill left nothing half written";
+
+    // The next start: a crash question answered No, then no MIDI device, and No to running
+    // without one: the program ends there.
+    auto& next = runs.Run({{"midi", {{"open_result", 4}}},
+                           {"dialogs", {{{"answer", "no"}}, {{"answer", "ok"}}, {{"answer", "no"}}}}});
+    EXPECT_EQ(next.endReason, "EndProcess");
+    const auto removed = next.Events("unfinished_write_removed");
+    EXPECT_EQ(removed.size(), 1u);
+    if (!removed.empty()) {
+      EXPECT_EQ(removed[0]["path"], "C:\\Program Files\\Orvella\\" + std::string(c.file));
+      EXPECT_EQ(next.desk().transcript.front()["ev"], "unfinished_write_removed") << "removed after something ran";
+    }
+    for (const auto& name : runs.FileNames()) {
+      EXPECT_FALSE(name.ends_with(".new")) << name;
+    }
+    // Left whole by the next start (which writes the status file itself, and no other).
+    if (c.file != std::string("status.txt")) {
+      EXPECT_EQ(runs.ProgramFile(c.file), before);
+    }
+  }
+}
+
 // --- the careful-notes mode across a crash ----------------------------------------------------
 
 class KilledInCarefulNotes : public ::testing::TestWithParam<double> {};

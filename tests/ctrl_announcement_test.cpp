@@ -46,16 +46,23 @@ TEST(CtrlAnnouncement, WorksWhileThePointerMovesAndShortlyAfterNotAtRest) {
   struct Case {
     double pressAt;  // the pointer moves from 0 to 500 ms; its tones stop about 330 ms later
     std::size_t announcements;
+    bool midiClosed = false;  // the device was busy and the user chose to go on without it
   };
-  const Case cases[] = {{200, 1}, {600, 1}, {1500, 0}};
+  // Without an open device the rest never completes, so Ctrl keeps working.
+  const Case cases[] = {{200, 1}, {600, 1}, {1500, 0}, {1500, 1, true}, {4000, 1, true}};
   for (const auto& c : cases) {
-    ExploreRun r(Desktop(Json::array({{{"id", "w"}, {"class", "Button"}, {"rect", {0, 0, 300, 100}}}})));
+    Json extra = Json::object();
+    if (c.midiClosed) extra = {{"midi", {{"devices", 1}, {"open_result", 4}}}, {"dialogs", {{{"answer", "yes"}}}}};
+    ExploreRun r(Desktop(Json::array({{{"id", "w"}, {"class", "Button"}, {"rect", {0, 0, 300, 100}}}}), extra));
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.m().midi.MidiOpen, !c.midiClosed);
     r.Timeline(Json::array({{{"at", 0}, {"move", {10, 10}}},
                             {{"at", 0}, {"path", {{"to", {290, 10}}, {"ms", 500}}}},
                             {{"at", c.pressAt}, {"key_down", "ctrl"}},
                             {{"at", c.pressAt + 50}, {"key_up", "ctrl"}}}));
-    r.Run(3000);
-    EXPECT_EQ(SaidToTheEnd(r), std::vector<std::string>(c.announcements, "It is a client. ")) << c.pressAt;
+    r.Run(5000);
+    EXPECT_EQ(SaidToTheEnd(r), std::vector<std::string>(c.announcements, "It is a client. "))
+        << c.pressAt << (c.midiClosed ? " without MIDI" : "");
   }
 }
 

@@ -2,9 +2,11 @@
 // desktop, new windows, the lists of classes to avoid, the class log, the crash-report
 // mode, the speaking rule, and windows that vanish in the middle of it all.
 #include "explore/dispatcher.h"
+#include "platform/windows/windows_reading.h"
 
 #include "explore_fixture.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
+#include "text/text.h"
 
 namespace orv::explore_test {
 namespace {
@@ -37,21 +39,28 @@ const Point kQuickLaunch{150, 560};
 TEST(ClassReaderTable, FirstMatchingTestOnTheLowerCaseClassNameWins) {
   struct Case {
     const char* lowerClass;
-    ClassReader reader;
+    ObjectKind reader;
   };
   const Case cases[] = {
-      {"syslistview32", ClassReader::DesktopIcon}, {"listbox", ClassReader::ListBox},
-      {"combolistbox", ClassReader::ListBox},      {"tlistviewbox", ClassReader::DesktopIcon},
-      {"mylist", ClassReader::Control},            {"combobox", ClassReader::Control},
-      {"systreeview32", ClassReader::Control},     {"richedit20w", ClassReader::RichEdit},
-      {"richeditbox", ClassReader::RichEdit},      {"teditbox", ClassReader::Edit},
-      {"myeditcontrol", ClassReader::Edit},        {"edit", ClassReader::Control},
-      {"edittext", ClassReader::Control},          {"thundertextbox", ClassReader::Edit},
-      {"button", ClassReader::Button},             {"thunderrt6commandbutton", ClassReader::Button},
-      {"static", ClassReader::Control},            {"notepad", ClassReader::Control},
-      {"", ClassReader::Control},                  {"combobutton", ClassReader::Control},
+      {"syslistview32", ObjectKind::Icon}, {"listbox", ObjectKind::ListEntry},
+      {"combolistbox", ObjectKind::ListEntry},      {"tlistviewbox", ObjectKind::Icon},
+      {"mylist", ObjectKind::Other},            {"combobox", ObjectKind::Other},
+      {"systreeview32", ObjectKind::Other},     {"richedit20w", ObjectKind::Document},
+      {"richeditbox", ObjectKind::Document},      {"teditbox", ObjectKind::TextField},
+      {"myeditcontrol", ObjectKind::TextField},        {"edit", ObjectKind::Other},
+      {"edittext", ObjectKind::Other},          {"thundertextbox", ObjectKind::TextField},
+      {"button", ObjectKind::Button},             {"thunderrt6commandbutton", ObjectKind::Button},
+      {"static", ObjectKind::Other},            {"notepad", ObjectKind::Other},
+      {"", ObjectKind::Other},                  {"combobutton", ObjectKind::Other},
   };
   for (const auto& c : cases) EXPECT_EQ(ChooseClassReader(c.lowerClass), c.reader) << c.lowerClass;
+  // With several lines, the system's own text field is read like any other text field;
+  // other classes go where their name sends them.
+  const Case multiLine[] = {{"edit", ObjectKind::TextField},
+                            {"edittext", ObjectKind::Other},
+                            {"richedit20w", ObjectKind::Document},
+                            {"static", ObjectKind::Other}};
+  for (const auto& c : multiLine) EXPECT_EQ(ChooseClassReader(c.lowerClass, true), c.reader) << c.lowerClass;
 }
 
 TEST(Dispatcher, EnteringTheTaskBarPutsItsPrefixOnTheNextTextOnly) {
@@ -81,6 +90,108 @@ TEST(Dispatcher, AChildOfAnOrdinaryWindowHasNoCaption) {
   EXPECT_EQ(d.TopWindowCaption, "");
   EXPECT_EQ(d.mOfficialClassName, "Button");
   EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said("Untitled - Notepad, client area"), Said("Save button")}));
+}
+
+// The task bar as a current system lays it out: the program buttons three levels down,
+// the clock two levels down.
+Json DeepTaskBar() {
+  return Json::array(
+      {{{"id", "tray"},
+        {"class", "Shell_TrayWnd"},
+        {"rect", {0, 540, 800, 40}},
+        {"children",
+         {{{"id", "rebar"},
+           {"class", "ReBarWindow32"},
+           {"client_rect", {60, 0, 500, 40}},
+           {"children",
+            {{{"id", "tasks"},
+              {"class", "MSTaskSwWClass"},
+              {"client_rect", {0, 0, 500, 40}},
+              {"children", {{{"id", "firefox"}, {"class", "Button"}, {"text", "Firefox"}, {"client_rect", {0, 0, 100, 40}}}}}}}}},
+          {{"id", "notify"},
+           {"class", "TrayNotifyWnd"},
+           {"client_rect", {700, 0, 100, 40}},
+           {"children", {{{"id", "clock"}, {"class", "TrayClockWClass"}, {"text", "3:45 PM"}, {"client_rect", {20, 0, 80, 40}}}}}}}}}});
+}
+
+TEST(Dispatcher, TheTaskBarIsFoundFromDeepDownAndOnlyTheClocksOwnTextIsAClockReading) {
+  Json windows = AppAndTaskBar();
+  windows.erase(1);  // the flat task bar
+  for (auto& w : DeepTaskBar()) windows.push_back(w);
+  ExploreRun r(Desktop(windows));
+  r.Timeline(Json::array({{{"at", 0}, {"move", {kSave.x, kSave.y}}},
+                          {{"at", 300}, {"move", {80, 560}}},   // a program's button on the task bar
+                          {{"at", 700}, {"move", {750, 560}}},  // the clock
+                          {{"at", 1200}, {"shortcut", "F12"}},
+                          {{"at", 1500}, {"key_down", "shift"}},
+                          {{"at", 1550}, {"key_down", "ctrl"}},
+                          {{"at", 1600}, {"key_up", "ctrl"}},
+                          {{"at", 1650}, {"key_up", "shift"}}}));
+  r.Run(2500);
+  // The program's own words over the clock stay words: "speeding up voice" and "The" are
+  // not read as times (they came out spelled, after "System Clock, ").
+  const std::vector<std::string> expected{Said("Save button"), "Tasck-Bar-" + Said("Firefox button"),
+                                          Said("System Clock, 3 fourty- 5 PM"), Said("speeding up voice"),
+                                          Said("The"), "Top Window is TaskBar"};
+  EXPECT_EQ(r.Spoken(), expected);
+}
+
+TEST(Dispatcher, CtrlShiftOverAProgramsWindowNamesItsTitle) {
+  ExploreRun r(Desktop(AppAndTaskBar()));
+  r.Timeline(Json::array({{{"at", 0}, {"move", {kSave.x, kSave.y}}},
+                          {{"at", 500}, {"key_down", "shift"}},
+                          {{"at", 550}, {"key_down", "ctrl"}},
+                          {{"at", 600}, {"key_up", "ctrl"}},
+                          {{"at", 650}, {"key_up", "shift"}},
+                          // (the announcement is said to its end: about 1.3 s)
+                          {{"at", 2500}, {"move", {kStart.x, kStart.y}}},
+                          {{"at", 3000}, {"key_down", "shift"}},
+                          {{"at", 3050}, {"key_down", "ctrl"}},
+                          {{"at", 3100}, {"key_up", "ctrl"}},
+                          {{"at", 3150}, {"key_up", "shift"}}}));
+  r.Run(5000);
+  // The button lies two levels inside the program's window; the task bar keeps its word.
+  const std::vector<std::string> expected{Said("Save button"), Said("The"), "Top Window is Untitled - Notepad",
+                                          "Tasck-Bar-" + Said("Start button"), Said("The"), "Top Window is TaskBar"};
+  EXPECT_EQ(r.Spoken(), expected);
+}
+
+// Notepad's text: a standard "Edit" of several lines, and a one-line "Edit" beside it.
+Json NotepadWindows() {
+  return Json::array(
+      {{{"id", "notepad"},
+        {"class", "Notepad"},
+        {"text", "notes.txt - Notepad"},
+        {"rect", {100, 100, 600, 300}},
+        {"children",
+         {{{"id", "text"},
+           {"class", "Edit"},
+           {"style", win::ES_MULTILINE | 0x50200000u},
+           {"text", "The quick brown fox\r\njumps over the lazy dog\r\nPack my box with five dozen jugs\r\n"},
+           {"client_rect", {0, 0, 400, 200}},
+           {"control", {{"kind", "edit"}}}},
+          {{"id", "find"},
+           {"class", "Edit"},
+           {"style", 0x50010080u},
+           {"text", "lazy dog"},
+           {"client_rect", {420, 0, 160, 20}},
+           {"control", {{"kind", "edit"}, {"label", "Find what"}}}}}}}});
+}
+// The middle of character `column` of line `row` of Notepad's text.
+Json NotepadAt(int column, int row) { return Json::array({100 + 8 * column + 3, 100 + 16 * row + 5}); }
+
+TEST(Dispatcher, AMultiLineEditIsReadLineByLineAndWordByWordAOneLineEditIsDescribed) {
+  ExploreRun r(Desktop(NotepadWindows()));
+  r.Timeline(Json::array({{{"at", 0}, {"move", NotepadAt(2, 0)}},
+                          {{"at", 200}, {"move", NotepadAt(2, 1)}},
+                          {{"at", 400}, {"move", NotepadAt(6, 1)}},   // first letter of "over"
+                          {{"at", 600}, {"move", NotepadAt(12, 1)}},  // "the"
+                          {{"at", 800}, {"move", NotepadAt(3, 2)}},
+                          {{"at", 1000}, {"move", {530, 110}}}}));    // the one-line field
+  r.Run(1500);
+  const std::vector<std::string> expected{Said("The quick brown fox"), Said("jumps over the lazy dog"), Said(" over"),
+                                          Said(" the"), Said("Pack my box with five dozen jugs"), Said("lazy dog")};
+  EXPECT_EQ(r.Spoken(), expected);
 }
 
 // The desktop: "Program Manager" holding the view host, which holds the icon view and two
@@ -260,6 +371,13 @@ TEST(Dispatcher, CarefulNotesModeLogsTheClassAroundTheAccessibilityReading) {
   const std::string log = "C:\\Program Files\\Orvella\\ClassName.txt";
   using Writes = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(r.Writes("ClassName.txt"), (Writes{{log, "Button\r\n"}, {log, "^Button\r\n"}, {log, "Button\r\n"}}));
+  // The log only has to outlive the program's own crash: no write of it waits for the disk
+  // or goes through a new file renamed over the old one.
+  int flushedAndRenamed = 0;
+  for (const auto& e : r.session.Events("file_write")) {
+    if (text::Contains(e.value("path", std::string()), "ClassName.txt") && e.value("atomic", true)) ++flushedAndRenamed;
+  }
+  EXPECT_EQ(flushedAndRenamed, 0);
   // A class whose accessibility reading crashed before is logged once.
   r.desk().transcript.clear();
   r.m().badClasses.BadAccClassList = ",^Notepad,";
@@ -298,6 +416,51 @@ TEST(Dispatcher, CrashReportModeSpeaksTheAccessibleTextAndSkipsTheRest) {
   }
 }
 
+TEST(Dispatcher, TheSafeReadingsAreCutLikeEveryOtherReading) {
+  // A document whose accessible text is the whole document: 40 lines, one of them long.
+  std::string document = "Dear friend,\r\n";
+  std::string longLine;
+  for (int i = 0; i < 30; ++i) longLine += "word" + std::to_string(i) + " ";
+  for (int i = 0; i < 39; ++i) document += (i == 0 ? longLine : "More text on line " + std::to_string(i)) + "\r\n";
+  struct Case {
+    const char* mode;
+    std::string value;
+    std::string spoken;
+  };
+  const Case cases[] = {{"avoided", document, Said("Dear friend,")},
+                        {"crash report", document, Said("Dear friend,")},
+                        {"avoided", longLine, Said(longLine.substr(0, 133))},
+                        {"crash report", longLine, Said(longLine.substr(0, 133))}};
+  for (const auto& c : cases) {
+    ExploreRun r(Desktop(Json::array({{{"id", "doc"},
+                                       {"class", "DocumentView"},
+                                       {"rect", {0, 0, 300, 300}},
+                                       {"accessible", {{"name", "Letter"}, {"role", 15}, {"value", c.value}}}}})));
+    if (std::string(c.mode) == "avoided") {
+      r.m().badClasses.BadClassList = ",DocumentView,";
+    } else {
+      r.m().crashReport.CrashReportMode = true;
+    }
+    r.IdentifyAt({10, 10});
+    EXPECT_EQ(r.Spoken(), std::vector<std::string>{c.spoken}) << c.mode << " " << c.value.size();
+  }
+}
+
+TEST(SpeakObjectText, ALineIsTheSameTextWithOrWithoutItsLineBreak) {
+  ExploreRun r(Desktop(Json::array({{{"id", "doc"}, {"class", "RichEdit20W"}, {"rect", {0, 0, 100, 100}}}})));
+  r.IdentifyAt({10, 10});
+  r.desk().transcript.clear();
+  auto& d = r.m().dispatcher;
+  d.SpeakObjectText("Dear friend\r");
+  d.SpeakObjectText("Dear friend");
+  d.SpeakObjectText("Dear friend\r\nThe garden is green");
+  EXPECT_EQ(r.Spoken(), std::vector<std::string>{Said("Dear friend")});
+  // Spelled, the line ends with its last letter, not with a spoken blank.
+  r.desk().KeyDown(r.desk().now(), win::VK_SHIFT);
+  d.SpeakObjectText("Hi\r");
+  EXPECT_EQ(r.Spoken().back(), "Capitl H i");
+}
+
 TEST(SpeakObjectText, OneLineOfAtMost133CharactersElseTheClassWords) {
   std::string long200;
   for (int i = 0; i < 20; ++i) long200 += "abcdefghi ";
@@ -308,8 +471,11 @@ TEST(SpeakObjectText, OneLineOfAtMost133CharactersElseTheClassWords) {
   const std::string classWords = Said("It is a " + SpokenClassNameFor("Static", false));
   const Case cases[] = {
       {long200, Said(long200.substr(0, 133))},
-      {"abc\r\ndef", Said("abc\r")},
-      {"abc\ndef\rghi", Said("abc\n")},
+      // The line break itself is never spoken, whichever form it has.
+      {"abc\r\ndef", Said("abc")},
+      {"abc\ndef\rghi", Said("abc")},
+      {"abc\rdef\nghi", Said("abc")},
+      {"\r\nabc", classWords},
       {"Static", classWords},
       {"   ", classWords},
       {"", classWords},
@@ -337,7 +503,7 @@ TEST(Dispatcher, LongAndMultiLineWindowTextsAreCutBeforeSpeech) {
         {"accessible", nullptr}}})));
   r.IdentifyAt({10, 10});
   r.IdentifyAt({210, 10});
-  EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said(long200.substr(0, 133)), Said("abc\r")}));
+  EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said(long200.substr(0, 133)), Said("abc")}));
 }
 
 // Whatever call a window vanishes at, the identification goes on with what it has, nothing

@@ -2,7 +2,7 @@
 // plain and rich edit controls of another program.
 #include "explore/edit_reader.h"
 
-#include "core/mouse.h"
+#include "core/program.h"
 #include "reader_fixture.h"
 #include "speech/text_preparation.h"
 
@@ -112,13 +112,27 @@ TEST_F(EditReaderTest, AnotherWindowOrAnotherKindOfControlMakesTheLineNew) {
 TEST_F(EditReaderTest, WhenTheLineCannotBeReadItIsCutFromTheAccessibleText) {
   Open(Fields({{"line_read_fails", true}}));
   Plain(2, 2);
-  EXPECT_EQ(Said(), Strings{P("Second line here\r")});
+  EXPECT_EQ(Said(), Strings{P("Second line here")});
   // A wrapped line loses the space it ends with; the last line runs to the end of the text.
   Plain(2, 0);
   EXPECT_EQ(Said(), Strings{P("The quick brown fox jumps")});
   Plain(2, 4);
   EXPECT_EQ(Said(), Strings{P("Last")});
   EXPECT_EQ(m().edits.EditNextLineStart, 70);
+}
+
+// The buffer's size word (1028, the letter U+0404 when read as a character) is not part
+// of the line: a read that brought nothing back leaves a line the control never wrote.
+TEST_F(EditReaderTest, AOneCharacterLineThatCannotBeReadIsNeverTheSizeWord) {
+  Open(Fields({{"line_read_fails", true}}));
+  W("notes").text = "Dear Sam\r\nX\r\nBye";
+  Plain(0, 1);
+  EXPECT_EQ(Said(), Strings{P("X")});
+  W("notes").accessible = sim::SimAccessible{};  // nothing to fall back on either
+  W("notes").text = "X";
+  m().speech.LastSpokenText.clear();
+  Plain(0, 0);
+  EXPECT_EQ(Said(), Strings{P("It is a " + SpokenClassNameFor("ThunderRT6TextBox", false))});
 }
 
 TEST_F(EditReaderTest, WithNeitherLineNorAccessibleTextTheClassIsNamed) {
@@ -155,6 +169,41 @@ TEST_F(EditReaderTest, ARichEditsScrollBarAndBack) {
   EXPECT_EQ(m().edits.LastEditLine, -2);
   Rich(5, 1);  // back in the text: the whole line again
   EXPECT_EQ(Said(), Strings{P("The meeting is at noon.")});
+}
+
+TEST_F(EditReaderTest, TheFirstClientRowIsLookedUpOneRowLower) {
+  // One-pixel lines: row 0 would be the first line, row 1 is the second.
+  Open(Fields({{"line_height", 1}, {"wrap", false}}));
+  ReadAt("notes", 10, 0, false);
+  EXPECT_EQ(Said(), Strings{P("Second line here")});
+}
+
+TEST_F(EditReaderTest, TheNextLineIsLookedForFarBelowATallLine) {
+  // Lines of 40 pixels (a large font): the next line starts 40 pixels down, which the
+  // accessible-text fallback needs to know where this line ends.
+  Open(Fields({{"line_height", 40}, {"line_read_fails", true}}));
+  ReadAt("notes", 10, 5, false);  // the first line, which wraps into the second
+  EXPECT_EQ(Said(), Strings{P("The quick brown fox jumps ")});
+  EXPECT_EQ(m().edits.EditNextLineStart, 26);
+}
+
+TEST_F(EditReaderTest, ARichEditBeyondTheFirst65535CharactersFindsItsLine) {
+  // 3000 lines of 23 characters and a line break: line 2900 starts at character 69600.
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(100000 + i);
+    text += "Line " + n + " of the text\r\n";
+  }
+  Json windows = Fields();
+  auto& doc = windows[0]["children"][1];
+  doc["text"] = text;
+  doc["control"]["first_line"] = 2900;
+  Open(windows);
+  Rich(2, 0);
+  EXPECT_EQ(Said(), Strings{P("Line 102900 of the text")});
+  EXPECT_EQ(m().edits.LastEditLine, 2900);
+  Rich(7, 0);
+  EXPECT_EQ(Said(), Strings{P(" 102900")});
 }
 
 // The choice between line and word, given a line, an offset and the state of the last call.
@@ -211,6 +260,34 @@ TEST_F(EditReaderTest, ABlankLineFallsBackOnTheAccessibleObject) {
     m().edits.SpeakWordOrLine("   ", 3, 0, "ThunderRT6TextBox");
     EXPECT_EQ(Said(), Strings{c.spoken}) << c.value << "|" << c.name;
     EXPECT_EQ(m().edits.LastWordStart, 0);
+  }
+}
+
+// A field of another program may answer the position messages with any number at all.
+// Whatever it answers, the reading stays within its arithmetic, releases its block and says
+// no more than one text: here the field's accessible name, since no line can be cut.
+TEST_F(EditReaderTest, AFieldAnsweringAbsurdIndexesIsReadSafely) {
+  struct Case {
+    const char* name;
+    const char* cls;
+    Json answers;  // the field's answers to the reader's messages, in turn
+  };
+  for (const Case& c : {Case{"rich_edit_end_of_32_bits_then_minus_2", "RichEdit20W", {2147483647, -2}},
+                        Case{"rich_edit_lowest_then_highest", "RichEdit20W", {-2147483647 - 1, 2147483647}},
+                        Case{"rich_edit_beyond_32_bits", "RichEdit20W", {4294967295LL, -4294967296LL}},
+                        Case{"plain_edit_end_of_32_bits_then_minus_2", "ThunderRT6TextBox", {2147483647, -2}},
+                        Case{"plain_edit_lowest_then_highest", "ThunderRT6TextBox", {-2147483647 - 1, 2147483647}}}) {
+    SCOPED_TRACE(c.name);
+    Open(Json::array({{{"id", "doc"}, {"class", c.cls}, {"text", "Notes"}, {"rect", {50, 50, 216, 120}},
+                       {"pid", 4000}, {"control", {{"kind", "scripted"}, {"answers", c.answers}}}}}));
+    const bool rich = std::string(c.cls) == "RichEdit20W";
+    ReadAt("doc", 20, 20, rich);
+    const auto said = Said();
+    EXPECT_LE(said.size(), 1u);
+    if (rich) {
+      EXPECT_EQ(said, Strings{P("Notes")});
+    }
+    EXPECT_TRUE(desk().blocks.empty());
   }
 }
 

@@ -114,6 +114,11 @@ TEST_F(EventSoundsTest, AnEventSoundEndsAtTheThirdTickAndANewOneCutsItShort) {
   const auto ticksAfterSecond = TickTimes(desk(), second);
   ASSERT_GE(ticksAfterSecond.size(), 3u);
   EXPECT_EQ(got.back().t, ticksAfterSecond[2]);
+
+  // However long the program runs after that, the tick count goes no further (a count of
+  // every tick would overflow after about two years).
+  ASSERT_TRUE(session.RunFor(30000));
+  EXPECT_EQ(m().EventSoundTicks, 3);
 }
 
 struct ScrollCase {

@@ -6,7 +6,8 @@
 #include <fstream>
 
 #include "heard.h"
-#include "platform/sim/runner.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 #include "speech/text_preparation.h"
 
 namespace orv {
@@ -62,10 +63,7 @@ Json Scene(Json timeline, Json pointer = Json::array({700, 500})) {
                {{"kind", "list_view"}, {"view", "list"}, {"items", {"Letter.txt", "Budget.xls"}}}}}}}}}}},
        {{"id", "memo"}, {"class", "ThunderRT6FormDC"}, {"text", "Memo"}, {"rect", {20, 250, 560, 330}}, {"pid", 4000},
         {"children", memo}}});
-  return Json{{"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}},
-              {"pointer", pointer},
-              {"windows", windows},
-              {"timeline", timeline}};
+  return sim::SecondStart({{"pointer", pointer}, {"windows", windows}, {"timeline", timeline}});
 }
 
 // A point over character `column` of row `row` of a text field whose text starts at (x, y).

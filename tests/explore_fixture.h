@@ -9,7 +9,8 @@
 
 #include "heard.h"
 #include "midi_transcript.h"
-#include "platform/sim/runner.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 #include "speech/text_preparation.h"
 
 namespace orv::explore_test {
@@ -18,12 +19,8 @@ using sim::Json;
 
 // A run with the given windows: the first-run question already answered and the pointer
 // parked where no window lies, so that start-up identifies nothing.
-inline Json Desktop(Json windows, Json extra = Json::object()) {
-  Json run{{"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}},
-           {"pointer", {799, 599}},
-           {"windows", std::move(windows)}};
-  for (auto& [k, v] : extra.items()) run[k] = v;
-  return run;
+inline Json Desktop(Json windows, const Json& extra = Json::object()) {
+  return sim::SecondStart(sim::LayOver({{"pointer", {799, 599}}, {"windows", std::move(windows)}}, extra));
 }
 
 // The spoken form of a screen text, as the speech layer rewrites it.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/runner.h"
+#include "scenario/runner.h"
 
 namespace orv::testing {
 

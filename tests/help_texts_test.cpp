@@ -29,7 +29,13 @@ std::vector<std::string> Said(const SimSession& s) {
 
 TEST(HelpTexts, InstructionsAreSpokenRespelledAndShownAsWritten) {
   const std::string shown = HelpTexts::Instructions();
-  EXPECT_EQ(shown.rfind("This mouse driver lets you hear your mouse position as two tones.  The lower tone", 0), 0u);
+  // The tones as users hear them: the higher one follows the pointer across, the lower one
+  // up and down.
+  EXPECT_EQ(shown.rfind("This mouse driver lets you hear your mouse position as two tones.  The higher tone tells "
+                        "your horizontal position, and the lower tone tells your vertical position.  When you stop "
+                        "moving, the tones stop.  ",
+                        0),
+            0u);
   EXPECT_NE(shown.find("an accelerated navigational aid. Please explore"), std::string::npos);
   EXPECT_TRUE(shown.ends_with("the Orvella control panel's menu for user options. "));
   EXPECT_EQ(HelpTexts::SpokenInstructions(), text::Replace(shown, "navigational", "navigeighshnl"));
@@ -68,7 +74,8 @@ TEST(HelpTexts, AboutGreetsThroughTheSpokenBox) {
   const auto box = c.Since("dialog");
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0]["prompt"], HelpTexts::Greeting());
-  EXPECT_EQ(box[0]["title"], "Orvella");
+  // The box's title names the version; what the voice says is the greeting alone.
+  EXPECT_EQ(box[0]["title"], std::string("Orvella version ") + ORVELLA_PROJECT_VERSION);
   EXPECT_EQ(c.SpokenSince(), (std::vector<std::string>{HelpTexts::Greeting() + " Hit Enter.", "Thank you.", "OK."}));
   EXPECT_TRUE(c.desk().timerEnabled);
 }
@@ -83,14 +90,28 @@ TEST(HelpTexts, HelpWhileMutedStillShowsItsBoxesAndSaysNothing) {
   EXPECT_TRUE(c.desk().timerEnabled);
 }
 
+TEST(HelpTexts, HelpRestoresTheTimerAsItFoundIt) {
+  CommandSession c;
+  ASSERT_TRUE(c.started);
+  for (const bool timerOn : {true, false}) {
+    c.desk().dialogAnswers.push_back(Pressed(win::IDOK));
+    c.desk().dialogAnswers.push_back(Pressed(win::IDOK));
+    c.m().SetTimer1(timerOn);
+    c.m().help.mnuHelpInstructions_Click();
+    EXPECT_EQ(c.m().Timer1Enabled(), timerOn);
+    c.m().help.mnuHelpAbout_Click();
+    EXPECT_EQ(c.m().Timer1Enabled(), timerOn);
+  }
+  EXPECT_EQ(c.desk().Events("dialog").size(), 4u);
+}
+
 TEST(FirstRun, DeclinedEndsTheProgramWithoutTheFlagSoTheQuestionComesAgain) {
   const auto dir = sim::MakeTempDir("orvella-first");
   sim::SimPersistent persistent;
   for (int run = 0; run < 2; ++run) {
-    // Ending this way writes no "stopped", so the second start first asks whether the
-    // program crashed (answered No here).
-    Json answers = run == 0 ? Json::array() : Json::array({{{"answer", "no"}}, {{"answer", "ok"}}});
-    answers.push_back({{"answer", "no"}});
+    // A declined question is a deliberate end: "stopped" is written, so the second start
+    // asks the question again and nothing about a crash.
+    const Json answers = Json::array({{{"answer", "no"}}});
     SimSession s({{"dialogs", answers}}, dir, persistent);
     EXPECT_FALSE(s.Start());
     EXPECT_EQ(s.endReason, "EndProcess");
@@ -106,6 +127,11 @@ TEST(FirstRun, DeclinedEndsTheProgramWithoutTheFlagSoTheQuestionComesAgain) {
     EXPECT_EQ(spoken[spoken.size() - 2], "No.");
     EXPECT_EQ(spoken.back(), "O K nevermind.");
     EXPECT_FALSE(std::filesystem::exists(s.desk().folders.currentDir / "DidWarn.flg"));
+    EXPECT_FALSE(std::filesystem::exists(s.desk().folders.programDir / "DidWarn.flg"));
+    const auto writes = s.Events("file_write");
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back()["path"], "C:\\Program Files\\Orvella\\status.txt");
+    EXPECT_EQ(writes.back()["content"], "stopped\r\n");
   }
   std::filesystem::remove_all(dir);
 }
@@ -129,7 +155,8 @@ TEST(FirstRun, AcceptedGivesTheInstructionsAndLaterStartsOnlySayHello) {
     auto spoken = Said(s);
     const std::vector<std::string> tail(spoken.end() - 4, spoken.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Yes.", "thank you", HelpTexts::SpokenInstructions(), "thank you"}));
-    std::ifstream flag(s.desk().folders.currentDir / "DidWarn.flg", std::ios::binary);
+    // The flag lies beside the program, with its settings.
+    std::ifstream flag(s.desk().folders.programDir / "DidWarn.flg", std::ios::binary);
     std::stringstream content;
     content << flag.rdbuf();
     EXPECT_EQ(content.str(), "Been there done that.\r\n");
@@ -144,25 +171,40 @@ TEST(FirstRun, AcceptedGivesTheInstructionsAndLaterStartsOnlySayHello) {
     s.mouse().Form_Terminate();
   }
   {
-    // Started from another current directory, the flag is not found there: asked again, and
-    // a flag is made there too.
-    SimSession s({{"cwd", "elsewhere"}, {"dialogs", {{{"answer", "yes"}}, {{"answer", "ok"}}}}}, dir, persistent);
+    // Started from another current directory (a program started at logon has a system
+    // folder there): the flag beside the program is found, nothing is asked, and nothing
+    // is written there.
+    SimSession s({{"cwd", "elsewhere"}}, dir, persistent);
     ASSERT_TRUE(s.Start());
-    ASSERT_EQ(s.Events("dialog").size(), 2u);
-    EXPECT_EQ(s.Events("dialog")[0]["buttons"], 4);
-    EXPECT_TRUE(std::filesystem::exists(dir / "elsewhere" / "DidWarn.flg"));
-    // The settings live in the program's folder, whatever the current directory.
+    EXPECT_TRUE(s.Events("dialog").empty());
+    EXPECT_EQ(Said(s).back(), "Orvella is running.  Hit F1 any time for help.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "DidWarn.flg"));
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "ORV.ini"));
     EXPECT_TRUE(std::filesystem::exists(dir / "program" / "ORV.ini"));
   }
   std::filesystem::remove_all(dir);
 }
 
-TEST(FirstRun, AFlagThatCannotBeWrittenDoesNotStopTheStart) {
-  SimSession s({{"cwd_read_only", true}, {"dialogs", {{{"answer", "yes"}}, {{"answer", "ok"}}}}});
-  ASSERT_TRUE(s.Start());
-  EXPECT_FALSE(std::filesystem::exists(s.desk().folders.currentDir / "DidWarn.flg"));
-  EXPECT_TRUE(s.desk().timerEnabled);  // the start goes on to the end
+TEST(FirstRun, StartedFromAFolderItCannotWriteTheQuestionIsAskedOnlyOnce) {
+  // A program started at logon has a system folder as its current directory.
+  const auto dir = sim::MakeTempDir("orvella-first");
+  sim::SimPersistent persistent;
+  {
+    SimSession s({{"cwd_read_only", true}, {"dialogs", {{{"answer", "yes"}}, {{"answer", "ok"}}}}}, dir, persistent);
+    ASSERT_TRUE(s.Start());
+    EXPECT_EQ(s.Events("dialog").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(s.desk().folders.currentDir / "DidWarn.flg"));
+    EXPECT_TRUE(std::filesystem::exists(s.desk().folders.programDir / "DidWarn.flg"));
+    EXPECT_TRUE(s.desk().timerEnabled);  // the start goes on to the end
+    s.mouse().Form_Terminate();
+  }
+  {
+    SimSession s({{"cwd_read_only", true}}, dir, persistent);
+    ASSERT_TRUE(s.Start());
+    EXPECT_TRUE(s.Events("dialog").empty());
+    EXPECT_EQ(Said(s).back(), "Orvella is running.  Hit F1 any time for help.");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

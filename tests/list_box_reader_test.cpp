@@ -2,7 +2,7 @@
 // of another program.
 #include "explore/list_box_reader.h"
 
-#include "core/mouse.h"
+#include "core/program.h"
 #include "reader_fixture.h"
 #include "speech/text_preparation.h"
 
@@ -111,14 +111,22 @@ TEST_F(ListBoxReaderTest, ScrollingSoundsOnceEitherWayButNotOnEntering) {
   EXPECT_EQ(m().listBoxes.LastTopIndex, 0);
 }
 
-TEST_F(ListBoxReaderTest, EnteringAnotherListBoxOnTheSameIndexSaysNothing) {
+TEST_F(ListBoxReaderTest, EnteringAnotherListBoxOnTheSameIndexReadsItsEntry) {
   Open(Dialog());
   Read("fruit", 5, 20);  // Banana, index 1
   Said();
   Sounds();
-  EXPECT_FALSE(Read("veg", 5, 20));  // Onion, also index 1
+  EXPECT_TRUE(Read("veg", 5, 20));  // Onion, also index 1
+  EXPECT_EQ(Said(), Strings{"Onion"});
+  EXPECT_EQ(Sounds(), Strings{"ListBoxHit"});
+  EXPECT_FALSE(Read("veg", 60, 25));  // the same entry of the same list box: nothing more
   EXPECT_TRUE(Said().empty());
-  EXPECT_TRUE(Sounds().empty());
+  EXPECT_TRUE(Read("fruit", 5, 20));  // back in the first list box, on Banana again
+  EXPECT_EQ(Said(), Strings{"Banana"});
+  // The list box left for another window and entered again on the same entry stays quiet.
+  Over("dlg", At("dlg", 150, 150));
+  EXPECT_FALSE(Read("fruit", 5, 21));
+  EXPECT_TRUE(Said().empty());
 }
 
 TEST_F(ListBoxReaderTest, AnEntryThatGrowsBetweenItsLengthAndItsTextIsReadWholeWithoutOverflow) {
@@ -164,6 +172,21 @@ TEST_F(ListBoxReaderTest, AListBoxThatVanishesLeavesTheScrollStateAndNoBlocks) {
   m().listBoxes.ReadListBoxItemAtPoint(p.x, p.y, h);
   EXPECT_EQ(m().listBoxes.LastTopIndex, 2);
   EXPECT_TRUE(desk().blocks.empty());
+}
+
+// A list box of another program may claim any length for an entry: one too long for the
+// copy, up to the largest number an answer can hold, is not read (and nothing is spoken).
+TEST_F(ListBoxReaderTest, AnEntryClaimingAnyLengthIsNotRead) {
+  for (std::int64_t claimed : {std::int64_t{32766}, std::int64_t{1} << 40, INT64_MAX}) {
+    SCOPED_TRACE(claimed);
+    // The answers in turn: the entry under the point (0, inside), the top index, the length.
+    Open(Json::array({{{"id", "list"}, {"class", "ListBox"}, {"rect", {100, 100, 120, 64}}, {"pid", 3000},
+                       {"control", {{"kind", "scripted"}, {"answers", {0, 0, claimed}}}}}}));
+    EXPECT_FALSE(Read("list", 5, 5));
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(Sounds(), Strings{"ListBoxHit"});
+    EXPECT_TRUE(desk().blocks.empty());
+  }
 }
 
 }  // namespace

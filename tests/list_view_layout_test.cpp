@@ -1,9 +1,9 @@
 // The list-view structures as they travel into 32-bit and 64-bit processes.
-#include "explore/list_view_layout.h"
+#include "platform/windows/list_view_layout.h"
 
 #include <gtest/gtest.h>
 
-#include "explore/transfer.h"
+#include "platform/windows/transfer.h"
 
 namespace orv::listview {
 namespace {

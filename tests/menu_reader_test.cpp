@@ -27,8 +27,7 @@ Json MenuDesktop(Json windowAccessible, Json extra = Json::object()) {
             {{"text", "&Save"}, {"rect", {0, 40, 100, 20}}},
             {{"separator", true}, {"rect", {0, 60, 100, 5}}},
             {{"text", "E&xit"}, {"rect", {0, 65, 100, 20}}}}}}}}});
-  for (auto& [k, v] : extra.items()) run[k] = v;
-  return run;
+  return sim::LayOver(std::move(run), extra);
 }
 const Point kOnSave{10, 50};
 const Point kOnSeparator{10, 62};
@@ -110,6 +109,27 @@ TEST(MenuReader, ASpokenMenuItemEndsTheIdentificationUnlessTheClassIsAMenu) {
     // The class reader still runs for a menu class: the window's own text.
     if (menuClass) expected.push_back(Said("Doc"));
     EXPECT_EQ(r.Spoken(), expected) << className;
+  }
+}
+
+TEST(MenuReader, InTheSameWindowAgainTheMenuClassTestMindsTheCase) {
+  // Entering the window the class name is tested in lower case; moving on inside it, as
+  // the system wrote it.
+  struct Case {
+    const char* className;
+    bool readerAgain;  // the class reader still runs on the second identification
+  };
+  for (const Case& c : {Case{"MenuHost", false}, Case{"popupmenuhost", true}}) {
+    Json run = MenuDesktop({{"name", ""}, {"role", 10}});
+    run["windows"][0]["class"] = c.className;
+    run["windows"][0]["text"] = "Doc";
+    ExploreRun r(run);
+    r.IdentifyAt(kOnSave);
+    r.IdentifyAt({kOnSave.x + 1, kOnSave.y});
+    EXPECT_FALSE(r.m().dispatcher.IsNewWindow);
+    std::vector<std::string> expected{Said("Save menu"), Said("Doc"), Said("Save menu")};
+    if (c.readerAgain) expected.push_back(Said("Doc"));
+    EXPECT_EQ(r.Spoken(), expected) << c.className;
   }
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/runner.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 
 namespace orv::testing {
 
@@ -72,10 +73,6 @@ inline std::vector<double> TickTimes(const sim::SimDesktop& desk, std::size_t fr
 }
 
 // A run that skips the first-run greeting, with extra fields laid over it.
-inline sim::Json QuietRun(sim::Json extra = sim::Json::object()) {
-  sim::Json run{{"files", {{"cwd", {{"DidWarn.flg", "x"}}}}}};
-  for (auto& [k, v] : extra.items()) run[k] = v;
-  return run;
-}
+inline sim::Json QuietRun(const sim::Json& extra = sim::Json::object()) { return sim::SecondStart(extra, "x"); }
 
 }  // namespace orv::testing

@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "heard.h"
-#include "platform/sim/runner.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 
 namespace orv::testing {
 
 class ReaderFixture : public ::testing::Test {
  protected:
   void Open(const sim::Json& windows, sim::Json extra = sim::Json::object()) {
-    sim::Json run = {{"files", {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}}}}, {"windows", windows}};
-    for (auto& [k, v] : extra.items()) run[k] = v;
-    session_ = std::make_unique<sim::SimSession>(run);
+    session_ = std::make_unique<sim::SimSession>(sim::SecondStart(sim::LayOver({{"windows", windows}}, extra)));
     ASSERT_TRUE(session_->Start());
     mark_ = desk().transcript.size();
     spokenMark_ = mark_;

@@ -1,8 +1,10 @@
 // The registry layer and the start-with-Windows commands, on the simulated registry.
 #include <gtest/gtest.h>
 
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
+#include "platform/windows/start_at_logon.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv {
@@ -27,7 +29,7 @@ SimRegKey* FindKey(sim::SimPersistent& registry, RegKey root, const std::string&
 
 class Registry : public ::testing::Test {
  protected:
-  RegistryLayer& reg() { return s.mouse().registry; }
+  RegistryLayer& reg() { return s.desk().logon().Layer(); }
   SimRegKey* Key(RegKey root, const std::string& subKey = "") { return FindKey(s.desk().persistent, root, subKey); }
   const sim::SimRegValue* Value(RegKey root, const std::string& subKey, const std::string& name) {
     SimRegKey* k = Key(root, subKey);
@@ -304,8 +306,11 @@ TEST_F(Registry, SystemResultsAndLayerErrors) {
 class AutoStartCommands : public ::testing::Test {
  protected:
   static constexpr const char* kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
   void Start(const std::vector<std::string>& commands, Json extra = Json::object()) {
-    Json run = {{"files", {{"cwd", {{"DidWarn.flg", "x"}}}}}, {"end_ms", 2000}};
     Json timeline = Json::array(), dialogs = Json::array();
     int at = 100;
     for (const auto& c : commands) {
@@ -313,18 +318,42 @@ class AutoStartCommands : public ::testing::Test {
       dialogs.push_back({{"answer", "ok"}});
       at += 300;
     }
-    run["timeline"] = timeline;
-    run["dialogs"] = dialogs;
-    for (auto& [k, v] : extra.items()) run[k] = v;
-    s = std::make_unique<SimSession>(run);
+    const Json run =
+        sim::SecondStart(sim::LayOver({{"end_ms", 2000}, {"timeline", timeline}, {"dialogs", dialogs}}, extra), "x");
+    // The registry lasts from one start to the next, as on the machine.
+    s = std::make_unique<SimSession>(run, dir_ / std::to_string(++runs_), registry_);
     s->RunAll();
   }
-  const sim::SimRegValue* RunValue() {
-    SimRegKey* k = FindKey(s->desk().persistent, win::HKEY_LOCAL_MACHINE, kRun);
+  const sim::SimRegValue* RunValue(RegKey root = win::HKEY_LOCAL_MACHINE) {
+    SimRegKey* k = FindKey(registry_, root, kRun);
     if (!k) return nullptr;
     auto v = k->values.find("orvella");
     return v == k->values.end() ? nullptr : &v->second;
   }
+  // A Run value left by an earlier start.
+  void Seed(RegKey root) {
+    auto& slot = registry_.registryRoots[root];
+    if (!slot) slot = std::make_unique<SimRegKey>();
+    SimRegKey* k = slot.get();
+    for (const auto& part : text::SplitLines(text::Replace(kRun, "\\", "\n"))) {
+      auto& sub = k->subKeys[text::ToLower(part)];
+      if (!sub) {
+        sub = std::make_unique<SimRegKey>();
+        sub->name = part;
+      }
+      k = sub.get();
+    }
+    k->values["orvella"] = sim::SimRegValue{win::REG_SZ, Wide(u"\"C:\\Program Files\\Orvella\\Orvella.exe\"")};
+    k->valueNames["orvella"] = "Orvella";
+  }
+  std::vector<std::string> Prompts() {
+    std::vector<std::string> out;
+    for (const auto& d : s->Events("dialog")) out.push_back(d["prompt"].get<std::string>());
+    return out;
+  }
+  sim::SimPersistent registry_;
+  std::filesystem::path dir_ = sim::MakeTempDir("orvella-autostart");
+  int runs_ = 0;
   std::unique_ptr<SimSession> s;
 };
 
@@ -367,11 +396,13 @@ TEST_F(AutoStartCommands, MakeNotAutoStartWhenNeverOnEndsWithNoValue) {
   EXPECT_EQ(RunValue(), nullptr);
   std::vector<std::string> ops;
   for (const auto& e : s->Events("registry")) ops.push_back(e["op"].get<std::string>());
-  EXPECT_EQ(ops.back(), "delete_value");
+  // The value is set first, so that there is one to delete.
+  ASSERT_GE(ops.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(ops.end() - 2, ops.end()), (std::vector<std::string>{"set_value", "delete_value"}));
   auto dialogs = s->Events("dialog");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0]["prompt"], kOffPrompt);
-  EXPECT_EQ(s->mouse().registry.Error.Number, 0u);
+  EXPECT_EQ(s->desk().logon().Layer().Error.Number, 0u);
 }
 
 TEST_F(AutoStartCommands, OnThenOffRemovesTheValue) {
@@ -380,15 +411,73 @@ TEST_F(AutoStartCommands, OnThenOffRemovesTheValue) {
   EXPECT_EQ(s->Events("dialog").size(), 2u);
 }
 
-TEST_F(AutoStartCommands, DeniedMachineKeyStillConfirms) {
-  Start({"mnuProgramMakeAutoStart", "mnuProgramMakeNotAutoStart"}, {{"registry_denied", {"HKEY_LOCAL_MACHINE"}}});
-  EXPECT_EQ(RunValue(), nullptr);
-  EXPECT_TRUE(s->Events("registry").empty());
-  auto dialogs = s->Events("dialog");
-  ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[0]["prompt"], kOnPrompt);
-  EXPECT_EQ(dialogs[1]["prompt"], kOffPrompt);
-  EXPECT_EQ(s->mouse().registry.Error.Description, "Access to Registry Denied.");
+// What each command says when it could not do everything it was asked.
+const std::string kOnForYouPrompt =
+    "Now Orvella will start automatically every time you log on to Windows. "
+    "Only an administrator can make it start for every user of this computer.\r\n"
+    "To make it NOT start automatically, see the Program menu above.";
+const std::string kAlreadyPrompt =
+    "Orvella already starts automatically every time Windows is loaded, for every user of this computer.\r\n"
+    "Only an administrator can make it NOT start automatically.";
+const std::string kNeitherPrompt =
+    "Orvella could NOT be made to start automatically, because Windows did not allow the change.\r\n"
+    "An administrator can do it, see the Program menu above.";
+const std::string kStillPrompt =
+    "Orvella will still start automatically every time Windows is loaded, for every user of this computer.\r\n"
+    "Only an administrator can make it NOT start automatically.";
+const std::string kNotSurePrompt =
+    "Orvella could NOT make sure that it no longer starts automatically, because Windows did not allow the "
+    "change.\r\n"
+    "To try again, see the Program menu above.";
+
+// An account without administrator rights reads the machine-wide key but cannot change
+// it: the value goes under the account's own Run key instead, and each command says
+// truthfully what was done. An administrator's start for every user is never doubled by
+// one of the account's own.
+TEST_F(AutoStartCommands, WithoutAdministratorRightsTheAccountsOwnRunKeyAndTheTruth) {
+  const Json ordinary = {{"registry_read_only", {"HKEY_LOCAL_MACHINE"}}};
+  const Json nothingAllowed = {{"registry_read_only", {"HKEY_LOCAL_MACHINE"}}, {"registry_denied", {"HKEY_CURRENT_USER"}}};
+  const Json unreadable = {{"registry_denied", {"HKEY_LOCAL_MACHINE"}}};
+  const Json administrator = Json::object();
+  struct Case {
+    const char* what;
+    bool machineBefore, userBefore;
+    Json account;
+    const char* command;
+    std::string prompt;
+    bool machineAfter, userAfter;
+  };
+  const char* on = "mnuProgramMakeAutoStart";
+  const char* off = "mnuProgramMakeNotAutoStart";
+  const Case cases[] = {
+      {"ordinary, on", false, false, ordinary, on, kOnForYouPrompt, false, true},
+      {"ordinary, on again", false, true, ordinary, on, kOnForYouPrompt, false, true},
+      {"ordinary, off", false, true, ordinary, off, kOffPrompt, false, false},
+      {"ordinary, off when never on", false, false, ordinary, off, kOffPrompt, false, false},
+      {"ordinary, on for all already", true, false, ordinary, on, kAlreadyPrompt, true, false},
+      {"ordinary, off for all", true, true, ordinary, off, kStillPrompt, true, false},
+      {"no right at all, on", false, false, nothingAllowed, on, kNeitherPrompt, false, false},
+      {"no right at all, off", false, false, nothingAllowed, off, kNotSurePrompt, false, false},
+      {"machine key unreadable, on", false, false, unreadable, on, kOnForYouPrompt, false, true},
+      {"machine key unreadable, off", false, true, unreadable, off, kNotSurePrompt, false, false},
+      {"administrator, on after an ordinary on", false, true, administrator, on, kOnPrompt, true, false},
+      {"administrator, off", true, true, administrator, off, kOffPrompt, false, false},
+  };
+  for (const auto& c : cases) {
+    registry_ = sim::SimPersistent{};
+    if (c.machineBefore) Seed(win::HKEY_LOCAL_MACHINE);
+    if (c.userBefore) Seed(win::HKEY_CURRENT_USER);
+    ASSERT_EQ(RunValue() != nullptr, c.machineBefore) << c.what;
+    ASSERT_EQ(RunValue(win::HKEY_CURRENT_USER) != nullptr, c.userBefore) << c.what;
+    Start({c.command}, c.account);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{c.prompt}) << c.what;
+    EXPECT_EQ(RunValue() != nullptr, c.machineAfter) << c.what;
+    const auto* user = RunValue(win::HKEY_CURRENT_USER);
+    EXPECT_EQ(user != nullptr, c.userAfter) << c.what;
+    if (user) {
+      EXPECT_EQ(user->data, Wide(u"\"C:\\Program Files\\Orvella\\Orvella.exe\"")) << c.what;
+    }
+  }
 }
 
 }  // namespace

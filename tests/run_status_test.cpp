@@ -2,7 +2,7 @@
 // on the real files.
 #include <gtest/gtest.h>
 
-#include "platform/sim/runner.h"
+#include "scenario/runner.h"
 #include "safety/support_address.h"
 #include "safety_runs.h"
 #include "text/text.h"

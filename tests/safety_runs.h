@@ -11,8 +11,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/sim/runner.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
 
 namespace orv::testing_support {
 
@@ -20,7 +22,7 @@ class SharedRuns {
  public:
   SharedRuns() : dir_(sim::MakeTempDir("orvella-safety")) {
     // Every start after the first-run greeting.
-    Seed("cwd", "DidWarn.flg", "Been there done that.\r\n");
+    Seed("cwd", "DidWarn.flg", sim::kFirstRunFlagText);
   }
   ~SharedRuns() {
     std::error_code ec;
@@ -52,6 +54,17 @@ class SharedRuns {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+  }
+  // The names of the files in the program's folder and in the current directory.
+  std::vector<std::string> FileNames() const {
+    std::vector<std::string> out;
+    for (const char* folder : {"program", "cwd"}) {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / folder, ec)) {
+        out.push_back(e.path().filename().string());
+      }
+    }
+    return out;
   }
   void SeedProgramFile(const std::string& name, const std::string& bytes) { Seed("program", name, bytes); }
   void RemoveProgramFile(const std::string& name) {

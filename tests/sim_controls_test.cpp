@@ -3,8 +3,8 @@
 // out for their own process and name their accessible parts.
 #include <gtest/gtest.h>
 
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "scenario/runner.h"
+#include "platform/windows/win_constants.h"
 
 namespace orv {
 namespace {
@@ -41,7 +41,7 @@ class SimControlsTest : public ::testing::Test {
   void SetUp() override { Make(true); }
   void Make(bool list64) { session_ = std::make_unique<sim::SimSession>(WithWindows(Controls(list64))); }
   sim::SimDesktop& desk() { return session_->desk(); }
-  Platform& os() { return desk().platform(); }
+  WindowsSystem os() { return desk().windowsSystem(); }
   Hwnd H(const std::string& id) { return desk().WindowById(id)->hwnd; }
   std::size_t BadPointers() { return desk().Events("bad_pointer").size(); }
   std::unique_ptr<sim::SimSession> session_;
@@ -119,7 +119,7 @@ TEST_F(SimControlsTest, AnItemRequestLaidOutForTheOtherBitnessGivesNoText) {
 TEST_F(SimControlsTest, ScrollBarPartsAndAThumbThatFollowsADrag) {
   auto part = [&](const std::string& id, Point client) {
     const auto& r = desk().WindowById(id)->rect;
-    auto object = os().access.AccessibleObjectFromPoint({r.left + client.x, r.top + client.y});
+    auto object = os().access.AccessibleObjectFromPoint({r.left + client.x, r.top + client.y}).object;
     EXPECT_EQ(object->Role(), 3);
     return object->Name().value_or("?") + " " + object->Value().value_or("?");
   };
@@ -145,9 +145,36 @@ TEST_F(SimControlsTest, ScrollBarPartsAndAThumbThatFollowsADrag) {
 
 TEST_F(SimControlsTest, AButtonIsNamedWithoutItsMnemonicMarks) {
   const auto& r = desk().WindowById("ok")->rect;
-  auto object = os().access.AccessibleObjectFromPoint({r.left + 5, r.top + 5});
+  auto object = os().access.AccessibleObjectFromPoint({r.left + 5, r.top + 5}).object;
   EXPECT_EQ(object->Name(), "Save  close");
   EXPECT_EQ(object->Role(), 43);
+}
+
+// A scripted control answers each message with the next of its answers (null: the message
+// fails) and fills the memory the message reaches, and the block that memory points to,
+// with its bytes, never past either.
+TEST(ScriptedControl, AnswersInTurnAndFillsOnlyTheMemoryItIsGiven) {
+  sim::SimSession session(Json{{"windows", Json::array({{{"id", "odd"}, {"class", "SysListView32"},
+                                                         {"rect", {0, 0, 100, 100}}, {"pid", 3000},
+                                                         {"control", {{"kind", "scripted"},
+                                                                      {"answers", {7, nullptr, -2}},
+                                                                      {"bytes", {0xAB}}}}}})}});
+  auto& desk = session.desk();
+  const WindowsSystem os = desk.windowsSystem();
+  const Hwnd h = desk.WindowById("odd")->hwnd;
+  const Address text = os.blocks.AllocateBlock(6, 3000, BlockKind::TargetProcess);
+  const Address item = os.blocks.AllocateBlock(56, 3000, BlockKind::TargetProcess);
+  std::vector<std::uint8_t> request(56, 0);
+  for (int i = 0; i < 8; ++i) request[24 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(text >> (8 * i));
+  ASSERT_TRUE(os.blocks.CopyToBlock(item, request, 3000));
+  EXPECT_EQ(os.windows.SendMessage(h, win::LVM_GETITEMW, 0, static_cast<std::int64_t>(item)), 7);
+  EXPECT_EQ(os.windows.SendMessage(h, win::LVM_GETITEMW, 0, 0), std::nullopt);
+  EXPECT_EQ(os.windows.SendMessage(h, win::WM_GETTEXTLENGTH, 0, 0), -2);
+  EXPECT_EQ(os.windows.SendMessage(h, win::WM_GETTEXTLENGTH, 0, 0), 7);  // from the start again
+  std::vector<std::uint8_t> got(6, 0);
+  ASSERT_TRUE(os.blocks.CopyFromBlock(text, got, 3000));
+  EXPECT_EQ(got, std::vector<std::uint8_t>(6, 0xAB));
+  EXPECT_EQ(desk.blocks.at(item).bytes, std::vector<std::uint8_t>(56, 0xAB));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "command_session.h"
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
+#include "platform/windows/win_constants.h"
 
 namespace orv {
 namespace {
@@ -121,11 +122,10 @@ TEST(ChooseEngine, BothAnsweredFiveUsesSapi5) {
 }
 
 Json WithRemembered(const char* value, Json speech, Json dialogs = Json::array()) {
-  return {{"files",
-           {{"cwd", {{"DidWarn.flg", "x"}}},
-            {"program", {{"ORV.ini", std::string("SapiSelection = ") + value + "\r\n"}}}}},
-          {"speech", speech},
-          {"dialogs", dialogs}};
+  return sim::SecondStart({{"files", {{"program", {{"ORV.ini", std::string("SapiSelection = ") + value + "\r\n"}}}}},
+                           {"speech", speech},
+                           {"dialogs", dialogs}},
+                          "x");
 }
 
 std::string StoredSapiSelection(const SimSession& s) {
@@ -147,12 +147,42 @@ TEST(ChooseEngine, BothWithFiveRememberedAskNothing) {
   EXPECT_EQ(StoredSapiSelection(s), "SapiSelection = 5");
 }
 
-TEST(ChooseEngine, ARememberedValueThatIsNeitherEndsWithTheNoVoiceMessage) {
-  SimSession s(WithRemembered("3", {{"sapi5", true}, {"sapi4", true}}, {{{"answer", "ok"}}}));
-  EXPECT_FALSE(s.Start());
-  auto dialogs = s.Events("dialog");
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0]["prompt"], "I'm sorry but there is no voice that Orvella can use.");
+TEST(ChooseEngine, ARememberedValueThatIsNeitherIsAskedAboutAgain) {
+  // A damaged line remembers nothing: the user is asked, and the answer is remembered.
+  for (const char* value : {"3", "-1", "45", "abc"}) {
+    SimSession s(WithRemembered(value, {{"sapi5", true}, {"sapi4", true}}, {{{"input", "5"}}, {{"answer", "ok"}}}));
+    ASSERT_TRUE(s.Start()) << value;
+    const auto dialogs = s.Events("dialog");
+    ASSERT_EQ(dialogs.size(), 2u) << value;
+    EXPECT_EQ(dialogs[0]["title"], "You have both versions present");
+    EXPECT_EQ(s.mouse().speech.SapiVersion, 5);
+    EXPECT_TRUE(Said(s, kRemember));
+    EXPECT_EQ(StoredSapiSelection(s), "SapiSelection = 5") << value;
+  }
+}
+
+TEST(ChooseEngine, ThreeCancelledQuestionsTakeSapi5ForThisRunOnly) {
+  const Json cancel = {{"answer", "cancel"}, {"kind", "inputbox"}};
+  SimSession s(SecondStart({{"speech", {{"sapi5", true}, {"sapi4", true}}},
+                            {"dialogs", {cancel, {{"input", "abc"}}, cancel, cancel}}}));
+  ASSERT_TRUE(s.Start());
+  auto& speech = s.mouse().speech;
+  EXPECT_EQ(speech.SapiVersion, 5);
+  EXPECT_FALSE(speech.Sapi4);
+  // Asked four times (letters ask again without counting), then told, with no box to close.
+  const auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 4u);
+  for (const auto& d : dialogs) EXPECT_EQ(d["title"], "You have both versions present");
+  const auto speaks = Calls(s, "sapi5", "Speak");
+  const auto told = std::find_if(speaks.begin(), speaks.end(), [](const Json& e) {
+    return e["text"] == "I will use S eigh P I 5 this time. I will ask you again the next time you start Orvella.";
+  });
+  ASSERT_NE(told, speaks.end());
+  EXPECT_FALSE(told->contains("flags"));  // said to its end before start-up goes on
+  EXPECT_FALSE(Said(s, kRemember));
+  // Nothing is remembered: the next start asks again.
+  EXPECT_EQ(speech.ChosenSapiVersion, 0);
+  EXPECT_EQ(StoredSapiSelection(s), "SapiSelection = 0");
 }
 
 TEST(ChooseEngine, FiveRememberedWithOnlySapi4UsesItAndForgetsTheChoice) {
@@ -303,7 +333,10 @@ INSTANTIATE_TEST_SUITE_P(PositionModes, Sapi4Wait,
                                            WaitCase{"stall", 1005, 1025}));
 
 TEST(Sapi4Wait, TicksRunInsideTheWait) {
-  SimSession s(SecondStart({{"speech", {{"sapi5", false}, {"sapi4", true}}}, {"record_ticks", true}}));
+  // The pointer moves all the while, so that the timer has something to do.
+  SimSession s(SecondStart({{"speech", {{"sapi5", false}, {"sapi4", true}}},
+                            {"record_ticks", true},
+                            {"timeline", {{{"at", 0}, {"path", {{"to", {700, 500}}, {"ms", 1000}}}}}}}));
   ASSERT_TRUE(s.Start());
   const auto ticks = s.Events("tick").size();
   s.mouse().speech.SpeakAndWait(std::string(100, 'x') + " done");

@@ -1,8 +1,9 @@
 // The spoken message box and input box.
 #include <gtest/gtest.h>
 
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "scenario/run_description.h"
+#include "scenario/runner.h"
+#include "platform/windows/win_constants.h"
 
 namespace orv {
 namespace {
@@ -13,8 +14,7 @@ using sim::SimSession;
 class Prompts : public ::testing::Test {
  protected:
   void Start(Json dialogs) {
-    Json run = {{"files", {{"cwd", {{"DidWarn.flg", "x"}}}}}, {"dialogs", dialogs}};
-    session = std::make_unique<SimSession>(run);
+    session = std::make_unique<SimSession>(sim::SecondStart({{"dialogs", dialogs}}, "x"));
     ASSERT_TRUE(session->Start());
   }
   std::vector<std::string> SpokenSince(std::size_t from) {
@@ -52,23 +52,24 @@ TEST_F(Prompts, MessageBoxSpeaksTheLinesJoinedWithItsHintAndTheAnswer) {
 }
 
 TEST_F(Prompts, BoxesStopTheTimerAndRestoreItsState) {
-  Start(Json::array({{{"answer", "ok"}}, {{"input", "x"}}, {{"answer", "ok"}}}));
+  Start(Json::array({{{"answer", "ok"}}, {{"input", "x"}}, {{"answer", "ok"}}, {{"input", "x"}}}));
   auto& m = session->mouse();
   ASSERT_TRUE(m.Timer1Enabled());
   m.prompts.SpokenMsgBox("Hello", 0, "Orvella");
   EXPECT_TRUE(m.Timer1Enabled());
   m.prompts.SpokenInputBox("Value?", "InputBox", "1");
   EXPECT_TRUE(m.Timer1Enabled());
+  // A box opened while the timer is off (as during start-up) leaves it off.
   m.SetTimer1(false);
   m.prompts.SpokenMsgBox("Hello", 0, "Orvella");
+  EXPECT_FALSE(m.Timer1Enabled());
+  m.prompts.SpokenInputBox("Value?", "InputBox", "1");
   EXPECT_FALSE(m.Timer1Enabled());
 }
 
 TEST_F(Prompts, NoTickRunsWhileABoxIsOpen) {
-  Json run = {{"files", {{"cwd", {{"DidWarn.flg", "x"}}}}},
-              {"record_ticks", true},
-              {"dialogs", {{{"answer", "ok"}, {"after_ms", 1000}}}}};
-  session = std::make_unique<SimSession>(run);
+  session = std::make_unique<SimSession>(
+      sim::SecondStart({{"record_ticks", true}, {"dialogs", {{{"answer", "ok"}, {"after_ms", 1000}}}}}, "x"));
   ASSERT_TRUE(session->Start());
   const auto ticks = session->Events("tick").size();
   session->mouse().prompts.SpokenMsgBox("Hello", 0, "Orvella");
@@ -88,9 +89,12 @@ TEST_F(Prompts, InputBoxSpeaksThePromptTheDefaultAndTheHintInOneText) {
   from = session->Spoken().size();
   m.prompts.SpokenInputBox("Line\r\nbreak", "Title");
   EXPECT_EQ(SpokenSince(from)[0], "Line\r\nbreak When you're done typing it, please hit enter.");
+  // An empty proposed answer is not spoken at all.
   from = session->Spoken().size();
   EXPECT_EQ(m.prompts.SpokenInputBox("Cancel me", "Title", ""), "");
-  EXPECT_EQ(SpokenSince(from).back(), "Thank you.");
+  EXPECT_EQ(SpokenSince(from),
+            (std::vector<std::string>{"Cancel me When you're done typing it, please hit enter.", "Thank you."}));
+  EXPECT_EQ(session->Events("dialog").back()["default"], "");
 }
 
 TEST_F(Prompts, AWaitingClickWordIsDropped) {

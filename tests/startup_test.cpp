@@ -2,9 +2,13 @@
 // simulated desktop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "command_session.h"
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "scenario/runner.h"
+#include "platform/windows/win_constants.h"
+#include "speech/text_preparation.h"
+#include "text/text.h"
 
 namespace orv {
 namespace {
@@ -38,7 +42,9 @@ TEST(Startup, SecondStartGreetsBrieflyAndEndsWithTheTimerOn) {
   auto writes = s.Events("file_write");
   ASSERT_FALSE(writes.empty());
   bool flag = false;
-  for (const auto& w : writes) flag = flag || (w["path"] == "DidWarn.flg" && w["content"] == "Been there done that.\r\n");
+  for (const auto& w : writes) {
+    flag = flag || (w["path"] == "C:\\Program Files\\Orvella\\DidWarn.flg" && w["content"] == "Been there done that.\r\n");
+  }
   EXPECT_TRUE(flag);
   // Tone defaults before the settings file is read.
   EXPECT_EQ(s.mouse().melody.InstrumentPreset, 1);
@@ -83,6 +89,53 @@ INSTANTIATE_TEST_SUITE_P(TimesOfDay, Calibration,
                          ::testing::Values(CalibrationCase{"12:00:00"}, CalibrationCase{"12:00:00.4"},
                                            CalibrationCase{"12:00:00.6"}, CalibrationCase{"23:59:59.2"},
                                            CalibrationCase{"23:59:59.7"}));
+
+TEST(Calibration, AProcessorThatRunsEveryPassBeforeTheSecondEndsIsStillMeasured) {
+  // 1,000,000 passes take 0.4 s here: all of them run before the target second comes.
+  SimSession s(SecondStart({{"start_time", "12:00:00"}, {"clock_read_cost_us", 0.4}}));
+  ASSERT_TRUE(s.Start());
+  auto& m = s.mouse();
+  EXPECT_NEAR(m.LoopsPerSecond, 2500000, 5000);
+  const auto before = s.desk().now();
+  m.CalibratedDelay(300);
+  EXPECT_NEAR(static_cast<double>(s.desk().now() - before) / 1000.0, 300.0, 10.0);
+}
+
+TEST(Startup, WaitsThreeHundredMillisecondsBeforeOpeningTheDevice) {
+  SimSession s(SecondStart());
+  ASSERT_TRUE(s.Start());
+  // Step 11 minimises the panel, step 14 opens the device; the wait lies between them.
+  const double minimized = s.Events("window").front()["t"].get<double>();
+  const double opened = s.Events("midi_device").front()["t"].get<double>();
+  EXPECT_NEAR(opened - minimized, 300.0, 10.0);
+}
+
+TEST(Startup, EachPrimingTickSpeaksWhatLiesUnderThePointerAfresh) {
+  const Json windows = Json::array(
+      {{{"id", "save"}, {"class", "Button"}, {"text", "Save"}, {"rect", {0, 0, 100, 40}}},
+       {{"id", "tray"},
+        {"class", "Shell_TrayWnd"},
+        {"rect", {0, 560, 800, 40}},
+        {"children", {{{"id", "clock"}, {"class", "TrayClockWClass"}, {"text", "9:07 PM"}, {"client_rect", {700, 0, 100, 40}}}}}}});
+  struct Case {
+    Point pointer;
+    std::vector<std::string> said;  // before the greeting
+  };
+  const std::string clock = PrepareSpeechText("System Clock, 9 oh 7 PM", false);
+  const Case cases[] = {{{10, 10}, {"Save button", "Save button", "Save button"}},
+                        // The blank that primes each tick is not a clock reading.
+                        {{750, 580}, {"Tasck-Bar-" + clock, clock, clock}}};
+  for (const auto& c : cases) {
+    SimSession s(SecondStart({{"windows", windows}, {"pointer", {c.pointer.x, c.pointer.y}}}));
+    ASSERT_TRUE(s.Start());
+    std::vector<std::string> said;
+    for (const auto& t : s.Spoken()) {
+      if (t == "Orvella is running.  Hit F1 any time for help.") break;
+      if (!text::IsBlank(t)) said.push_back(t);
+    }
+    EXPECT_EQ(said, c.said) << c.pointer.x;
+  }
+}
 
 // --- the MIDI device's failure question ----------------------------------------------------
 
@@ -141,6 +194,29 @@ TEST(MidiFailure, BusyDeviceAnsweredNoClosesTheSoundDevicesThenEnds) {
   EXPECT_EQ(sounds[0]["flags"], 11);
   // Nothing after the end: no flag file, no ready.
   EXPECT_TRUE(s.Events("ready").empty());
+}
+
+TEST(MidiFailure, RunningWithoutMidiDeclinedIsACleanEndAndTheNextStartAsksNothingOfACrash) {
+  for (const Json& midi : {Json{{"devices", 0}}, Json{{"devices", 2}, {"open_result", 4}}}) {
+    const auto dir = sim::MakeTempDir("orvella-midi-no");
+    sim::SimPersistent persistent;
+    {
+      SimSession s(SecondStart({{"midi", midi}, {"dialogs", {{{"answer", "no"}}}}}), dir, persistent);
+      EXPECT_FALSE(s.Start());
+      const auto writes = s.Events("file_write");
+      ASSERT_FALSE(writes.empty());
+      EXPECT_EQ(writes.back()["path"], "C:\\Program Files\\Orvella\\status.txt");
+      EXPECT_EQ(writes.back()["content"], "stopped\r\n") << midi.dump();
+    }
+    {
+      SimSession s(SecondStart({{"midi", midi}, {"dialogs", {{{"answer", "yes"}}}}}), dir, persistent);
+      ASSERT_TRUE(s.Start());
+      const auto dialogs = s.Events("dialog");
+      ASSERT_EQ(dialogs.size(), 1u) << midi.dump();  // the MIDI question only
+      EXPECT_EQ(dialogs[0]["title"], "Can't find an available Midi Device; you may need to quit some other midi app");
+    }
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // --- shutdown --------------------------------------------------------------------------------

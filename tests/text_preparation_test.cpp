@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "scenario/runner.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv {

@@ -19,6 +19,9 @@ TEST(Text, CharacterWiseOperationsCountCharactersNotBytes) {
   EXPECT_EQ(InStrRev("a b c", " ", 3), 2u);
   EXPECT_EQ(ToUpper(s), "GRÜßE, ZOË");  // ß has no single-letter capital
   EXPECT_EQ(ToLower("ÀÉÎ Ω"), "àéî ω");
+  // Y with diaeresis is the one capital whose small letter lies in another block.
+  EXPECT_EQ(ToLower("ŸŹŶ"), "ÿźŷ");
+  EXPECT_EQ(ToUpper("ÿźŷ"), "ŸŹŶ");
 }
 
 TEST(Text, ReplaceScansOnceLeftToRight) {

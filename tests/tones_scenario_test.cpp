@@ -101,6 +101,20 @@ TEST(PositionTones, MovingInsideOneCellStrikesNothing) {
   EXPECT_EQ(NotesOn(run.Midi()), (std::vector<int>{49, 86}));
 }
 
+TEST(PositionTones, AScreenSizeUnknownAtStartUpIsAskedAgainWhileThePointerMoves) {
+  sim::SimSession s(testing::QuietRun({{"screen", {{"query_fails", true}}},
+                                       {"pointer", {799, 300}}}));
+  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(s.mouse().ScreenWidthPx, 0);  // every position lies in the first cell
+  s.desk().screenQueryFails = false;      // the system answers from now on
+  s.mouse().melody.MelodyFormat = 0;
+  const auto mark = s.desk().transcript.size();
+  ASSERT_TRUE(s.RunFor(600));
+  EXPECT_EQ(s.mouse().ScreenWidthPx, 800);
+  // The pointer settling at the right edge after start-up: the highest horizontal tone.
+  EXPECT_EQ(NotesOn(MidiFrom(s.desk(), mark, kH)), (std::vector<int>{95}));
+}
+
 TEST(PositionTones, ARestStopsBothTonesOnceAtTheEleventhStillTick) {
   TonesRun run(Json::array({Move(10, 100, 100), Move(2000, 101, 100)}), 0);
   ASSERT_TRUE(run.started());
@@ -109,7 +123,9 @@ TEST(PositionTones, ARestStopsBothTonesOnceAtTheEleventhStillTick) {
   const double moved = run.ReadyMs() + 10;
   std::size_t movementTick = 0;
   while (movementTick < ticks.size() && ticks[movementTick] < moved) ++movementTick;
-  ASSERT_LT(movementTick + 12, ticks.size());
+  // The tick after the 11th would find what the 11th found: the timer sleeps until the
+  // pointer moves again.
+  ASSERT_EQ(movementTick + 12, ticks.size());
 
   // Struck at the movement tick, sounding through ten still ticks, stopped at the 11th.
   const Msgs h = run.Midi(kH);

@@ -129,11 +129,85 @@ TEST(VoiceCommands, Sapi5VoicesAreFoundByNameWhereverTheyAreInstalled) {
   }
 }
 
+TEST(VoiceCommands, Sapi4AsksForAFemaleVoiceForMaryAndAMaleOneForMikeAndSam) {
+  struct Case {
+    const char* command;
+    const char* description;
+  };
+  CommandSession c(Sapi4());
+  for (const Case& k : {Case{"cmdVoiceSam", "Mfg=Microsoft;Gender=0"}, Case{"cmdVoiceMary", "Mfg=Microsoft;Gender=1"},
+                        Case{"cmdVoiceMike", "Mfg=Microsoft;Gender=0"}}) {
+    ASSERT_TRUE(c.Use(k.command));
+    std::vector<std::string> asked;
+    for (const auto& e : c.Since("speech")) {
+      if (e["call"] == "Find") asked.push_back(e["description"].get<std::string>());
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{k.description}) << k.command;
+  }
+}
+
+TEST(VoiceCommands, SpeedCommandsDropAWaitingClickWord) {
+  for (const char* command : {"cmdSpeedUpVoice", "cmdSlowDownVoice"}) {
+    CommandSession c;
+    c.m().clicks.ClickText = "Click";  // a click made just before, not yet announced
+    ASSERT_TRUE(c.Use(command, {}, 1000));
+    EXPECT_EQ(c.m().clicks.ClickText, "");
+    const auto spoken = c.SpokenSince();
+    EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "Click"), 0) << command;
+  }
+}
+
+TEST(VoiceCommands, VoiceVolumeAndScalingCommandsStopThePositionTonesFirst) {
+  // Otherwise the two tones would drone on under the box or the announcement.
+  struct Case {
+    const char* command;
+    std::vector<cmdtest::SimDialogAnswer> answers;
+  };
+  const Case cases[] = {{"cmdVoiceMary", {}},
+                        {"cmdVoiceMike", {}},
+                        {"cmdVoiceSam", {}},
+                        {"mnuVoiceVolume", {Cancelled()}},
+                        {"mnuMidiKeyboardScaling", {Cancelled()}},
+                        {"mnuMidiHorizVolume", {Cancelled()}}};
+  for (const auto& k : cases) {
+    CommandSession c;
+    auto& midi = c.m().midi;
+    for (const int channel : {kHorizontalChannel, kVerticalChannel}) {
+      midi.NoteOn[channel] = true;
+      midi.SoundingNote[channel] = 60;
+    }
+    ASSERT_TRUE(c.Use(k.command, k.answers));
+    // What the command did, in order: the two note-offs come before anything is asked or said.
+    std::vector<std::string> order;
+    for (const auto& e : c.Since("midi")) {
+      order.push_back(e["kind"].get<std::string>() + " " + std::to_string(e["channel"].get<int>()));
+    }
+    ASSERT_GE(order.size(), 2u) << k.command;
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 2),
+              (std::vector<std::string>{"note_off 13", "note_off 14"}))
+        << k.command;
+    std::vector<std::string> kinds;
+    const auto& t = c.desk().transcript;
+    for (std::size_t i = c.mark; i < t.size(); ++i) {
+      const auto ev = t[i].value("ev", std::string());
+      if (ev == "midi" || ev == "dialog" || ev == "speech") kinds.push_back(ev);
+    }
+    ASSERT_GE(kinds.size(), 3u) << k.command;
+    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 2), (std::vector<std::string>{"midi", "midi"}))
+        << k.command;
+  }
+}
+
 struct VoiceVolumeCase {
   const char* answer;
   std::int32_t stored;  // -1: nothing changes
+  bool raised = false;  // below the lowest audible volume, and told so
 };
 void PrintTo(const VoiceVolumeCase& c, std::ostream* os) { *os << "answer '" << c.answer << "'"; }
+
+constexpr const char* kRaised =
+    "Voice Volume is now 10 percent, the lowest that can be heard. To silence the voice, use Mute Voice in the Voice "
+    "menu.";
 
 class VoiceVolume : public ::testing::TestWithParam<VoiceVolumeCase> {};
 
@@ -167,13 +241,43 @@ TEST_P(VoiceVolume, AnswerIsLimitedOrIgnored) {
     EXPECT_EQ(calls, expected) << k.answer;
     EXPECT_EQ(c.m().speech.VoiceVolume, k.stored);
     EXPECT_EQ(Setting(c.SettingsOnDisk(), "VoiceVolume"), v);
+    // The input box's own "Thank you.", and the floor explained when the answer was raised.
+    std::vector<std::string> said{"Thank you."};
+    if (k.raised) said.push_back(kRaised);
+    const auto spoken = c.SpokenSince();
+    EXPECT_EQ(std::vector<std::string>(spoken.begin() + 1, spoken.end()), said) << k.answer;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, VoiceVolume,
-                         ::testing::Values(VoiceVolumeCase{"150", 100}, VoiceVolumeCase{"-5", 0},
-                                           VoiceVolumeCase{"0", 0}, VoiceVolumeCase{"abc", -1}, VoiceVolumeCase{"", -1},
-                                           VoiceVolumeCase{"no0", 0}, VoiceVolumeCase{"40.5", 40}));
+                         ::testing::Values(VoiceVolumeCase{"150", 100}, VoiceVolumeCase{"-5", 10, true},
+                                           VoiceVolumeCase{"0", 10, true}, VoiceVolumeCase{"9.4", 10, true},
+                                           VoiceVolumeCase{"10", 10}, VoiceVolumeCase{"abc", -1},
+                                           VoiceVolumeCase{"", -1}, VoiceVolumeCase{"no0", 10, true},
+                                           VoiceVolumeCase{"40.5", 40}));
+
+TEST(VoiceCommands, AVoiceOnceTurnedDownToNothingIsHeardAtTheNextStart) {
+  // A file from a run that stored 0 (or a hand-edited one).
+  CommandSession c(SecondStart({{"files", {{"program", {{"ORV.ini", "VoiceVolume = 0\r\n"}}}}}}));
+  ASSERT_TRUE(c.started);
+  const auto speech = c.session.Events("speech");
+  const auto greeting = std::find_if(speech.begin(), speech.end(), [](const Json& e) {
+    return e.value("text", std::string()) == "Orvella is running.  Hit F1 any time for help.";
+  });
+  ASSERT_NE(greeting, speech.end());
+  EXPECT_EQ((*greeting)["volume"], 10);
+  for (const auto& e : speech) {
+    if (e["call"] == "Volume") {
+      EXPECT_GE(e["value"].get<int>(), 10);
+    }
+  }
+  EXPECT_EQ(Setting(c.SettingsOnDisk(), "VoiceVolume"), "10");
+  // Mute is what silences it, and it is not stored.
+  ASSERT_TRUE(c.Use("Ctrl+M"));
+  ASSERT_TRUE(c.Use("F12"));
+  EXPECT_TRUE(c.SpokenSince().empty());
+  EXPECT_EQ(Setting(c.SettingsOnDisk(), "VoiceVolume"), "10");
+}
 
 TEST(VoiceCommands, MuteSilencesEverythingUntilUsedAgain) {
   CommandSession c;

@@ -12,10 +12,11 @@
 #include "platform/win32/pure/boundary.h"
 #include "platform/win32/pure/click_pairing.h"
 #include "platform/win32/pure/dialog_template.h"
+#include "platform/win32/pure/input_wake.h"
 #include "platform/win32/pure/logo.h"
 #include "platform/win32/pure/messages.h"
 #include "platform/win32/pure/panel_plan.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::win32 {
@@ -80,6 +81,54 @@ TEST(Win32ClickPairing, HandsOnButtonMessagesOnly) {
   }
 }
 
+// --- what wakes the sleeping timer -------------------------------------------------------
+
+TEST(Win32InputWake, MovesAndButtonsWakeButNotTheWheels) {
+  for (std::uint32_t m = 0x200; m <= 0x20D; ++m) EXPECT_EQ(MouseMessageWakes(m), m != 0x20A) << m;
+  EXPECT_FALSE(MouseMessageWakes(0x20E));
+}
+
+TEST(Win32InputWake, CtrlAndShiftWakeWhenTheyChangeOtherKeysWhenPressed) {
+  constexpr KeyWake N = KeyWake::None, M = KeyWake::Modifier, T = KeyWake::Typed;
+  struct Key {
+    std::uint32_t vk;
+    bool down;
+    KeyWake wake;
+  };
+  // Left Ctrl held (its presses repeat), right Shift with it, a letter pressed and released,
+  // both released; the generic codes as some keyboards report them.
+  const Key keys[] = {{0xA2, true, M},  {0xA2, true, N},  {0xA2, true, N},  {0xA1, true, M},
+                      {'A', true, T},   {'A', true, T},   {'A', false, N},  {0xA1, false, M},
+                      {0xA2, false, M}, {0xA2, false, N}, {0x11, true, M},  {0x10, true, M},
+                      {0x11, false, M}, {0xA3, true, M},  {0xA0, true, M},  {0xA3, false, M},
+                      {0xA0, false, M}, {0x2D, true, T}};
+  KeyWatch watch;
+  int i = 0;
+  for (const Key& k : keys) EXPECT_EQ(watch.Report(k.vk, k.down), k.wake) << "key " << i++;
+}
+
+TEST(Win32InputWake, TheTimerSleepsOnlyWhenNoInputIsStillBeingApplied) {
+  struct Case {
+    const char* name;
+    std::uint32_t atStart, now, tickStart, lastInput, lastTyped, interval;
+    bool sleeps;
+  };
+  const Case cases[] = {
+      {"nothing heard yet", 0, 0, 1000, 0, 0, 30, true},
+      {"the last input long before the tick", 5, 5, 1000, 900, 0, 30, true},
+      {"exactly one interval before", 5, 5, 1000, 970, 0, 30, true},
+      {"so shortly before that it may not show yet", 5, 5, 1000, 990, 0, 30, false},
+      {"one came while the tick ran", 5, 6, 1000, 900, 0, 30, false},
+      {"a key typed half a second ago", 5, 5, 5000, 4500, 4500, 30, false},
+      {"a key typed a second ago", 5, 5, 5000, 4000, 4000, 30, true},
+      {"the millisecond counter wrapped", 5, 5, 10, 0xFFFFFFF0u, 0, 20, true},
+      {"... just after an input", 5, 5, 10, 0xFFFFFFFAu, 0, 20, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MaySleep(c.atStart, c.now, c.tickStart, c.lastInput, c.lastTyped, c.interval), c.sleeps) << c.name;
+  }
+}
+
 // --- message arguments and own buffers -------------------------------------------------
 
 TEST(Win32Messages, ArgumentsThatDoNotFitA32BitBuildAreNotSent) {
@@ -122,6 +171,9 @@ TEST(Win32Messages, OwnBuffersAreNeverWrittenPastTheirEnd) {
       {"LB_GETTEXT entry grew", LB_GETTEXT, 2, {20, 0, 10}, false, 2},
       {"LB_GETTEXT length unknown", LB_GETTEXT, 2, {20, 0, std::nullopt}, false, 2},
       {"LB_GETTEXT no such entry", LB_GETTEXT, 2, {20, 0, -1}, false, 2},
+      // A length so large that room for it counts past 64 bits never fits.
+      {"LB_GETTEXT garbage length", LB_GETTEXT, 2, {20, 0, INT64_MAX}, false, 2},
+      {"LB_GETTEXT length of 2^63 - 2^62", LB_GETTEXT, 2, {20, 0, INT64_MAX / 2 + 1}, false, 2},
       {"LB_GETTEXT room for item data", LB_GETTEXT, 0, {6, 0, 1}, false, 0},
       {"CB_GETLBTEXT like LB_GETTEXT", CB_GETLBTEXT, 1, {8, 0, 4}, false, 1},
       {"other messages unchanged", LB_ITEMFROMPOINT, 7, {2, 0, std::nullopt}, true, 7},
@@ -347,6 +399,19 @@ TEST(Win32Boundary, ClockAndProcessBitness) {
   EXPECT_TRUE(ProcessIs64Bit(true, false));
   EXPECT_FALSE(ProcessIs64Bit(true, true));
   EXPECT_FALSE(ProcessIs64Bit(false, false));
+}
+
+// A window that counts 96 dots per inch on a 144-dpi monitor (150 %) is handed the pixel of
+// its own that the display's pixel shows; so is one aware of a 120-dpi system scaling.
+TEST(Win32Boundary, DisplayPixelsInTheWindowsOwnPixels) {
+  const std::tuple<std::int32_t, std::uint32_t, std::uint32_t, std::int32_t> cases[] = {
+      {150, 96, 144, 100}, {149, 96, 144, 99}, {0, 96, 144, 0},     {-1, 96, 144, -1},  {-3, 96, 144, -2},
+      {400, 96, 192, 200}, {401, 96, 192, 200}, {144, 120, 144, 120}, {150, 144, 144, 150}, {150, 0, 144, 150},
+      {150, 96, 0, 150},
+  };
+  for (const auto& [display, windowDpi, monitorDpi, own] : cases) {
+    EXPECT_EQ(ToWindowPixels(display, windowDpi, monitorDpi), own) << display << " " << windowDpi << "/" << monitorDpi;
+  }
 }
 
 }  // namespace

@@ -1,67 +1,208 @@
 // orvella-sim: runs the program on the simulated desktop.
 //
-//   orvella-sim run SCENARIO.json [--narrate] [--ticks]
+//   orvella-sim run SCENARIO.json [--narrate [--all]] [--ticks] [--wav FILE] [--png FILE]
+//   orvella-sim render INPUT... [--wav FILE] [--png FILE] [--narrate [--all]] [--soundfont SF2]
 //   orvella-sim say TEXT [--shift] [--class NAME]
 //   orvella-sim class-words NAME [--shift]
+//
+// render: INPUT is a scenario (run and watched), a transcript of "run" (JSON Lines), the
+// Wine journeys' call logs (sapi5.log, sapi4.log, midi.log) or a folder holding them.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/sim/runner.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
+#include "render/picture.h"
+#include "render/sound_track.h"
+#include "scenario/narration.h"
+#include "scenario/narration.h"
+#include "scenario/recording.h"
+#include "scenario/recording.h"
+#include "scenario/runner.h"
+#include "scenario/runner.h"
+#include "scenario/speech_timeline.h"
+#include "scenario/speech_timeline.h"
 #include "speech/text_preparation.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "usage:\n"
-               "  orvella-sim run SCENARIO.json [--narrate] [--ticks]\n"
+               "  orvella-sim run SCENARIO.json [--narrate [--all]] [--ticks] [--wav FILE] [--png FILE]\n"
+               "  orvella-sim render INPUT... [--wav FILE] [--png FILE] [--narrate [--all]] [--soundfont SF2]\n"
+               "      INPUT: a scenario, a transcript (JSON Lines), the Wine doubles' logs or their folder\n"
                "  orvella-sim say TEXT [--shift] [--class NAME]\n"
                "  orvella-sim class-words NAME [--shift]\n";
   return 2;
 }
 
-int Run(const std::vector<std::string>& args) {
-  if (args.empty()) return Usage();
+struct Options {
+  std::vector<std::string> inputs;
   bool narrate = false;
+  bool all = false;
   bool ticks = false;
-  std::string file;
-  for (const auto& a : args) {
+  std::string wav, png, soundFont;
+  bool ok = true;
+};
+
+Options ReadOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const auto& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 < args.size()) {
+        into = args[++i];
+      } else {
+        std::cerr << "orvella-sim: " << a << " needs a value\n";
+        o.ok = false;
+      }
+    };
     if (a == "--narrate") {
-      narrate = true;
+      o.narrate = true;
+    } else if (a == "--all") {
+      o.all = true;
     } else if (a == "--ticks") {
-      ticks = true;
+      o.ticks = true;
+    } else if (a == "--wav") {
+      value(o.wav);
+    } else if (a == "--png") {
+      value(o.png);
+    } else if (a == "--soundfont") {
+      value(o.soundFont);
+    } else if (a.rfind("--", 0) == 0) {
+      std::cerr << "orvella-sim: unknown option " << a << "\n";
+      o.ok = false;
     } else {
-      file = a;
+      o.inputs.push_back(a);
     }
   }
+  return o;
+}
+
+// A scenario file (one JSON object, comments allowed); nullopt for anything else.
+std::optional<orv::sim::Json> ReadScenario(const std::string& file, std::string& error) {
   std::ifstream in(file);
   if (!in) {
-    std::cerr << "orvella-sim: cannot open " << file << "\n";
-    return 1;
+    error = "cannot open " + file;
+    return std::nullopt;
   }
-  orv::sim::Json scenario;
   try {
-    scenario = orv::sim::Json::parse(in, nullptr, true, true);
+    return orv::sim::Json::parse(in, nullptr, true, true);
   } catch (const std::exception& e) {
-    std::cerr << "orvella-sim: " << file << " is not valid JSON: " << e.what() << "\n";
-    return 1;
+    error = file + " is not valid JSON: " + e.what();
+    return std::nullopt;
   }
-  const auto transcript = orv::sim::RunScenario(scenario, {}, ticks);
+}
+
+bool HasErrors(const orv::sim::Recording& r) {
+  for (const auto& e : r.events) {
+    if (e.value("ev", std::string()) == "error") return true;
+  }
+  return false;
+}
+
+// Sound track, picture and narration of a recording, as the options ask.
+int Present(const orv::sim::Recording& r, const Options& o) {
+  std::vector<orv::sim::SpokenText> speech;
+  std::optional<orv::render::SoundTrack> track;
+  if (!o.wav.empty() || !o.png.empty()) {
+    std::string error;
+    orv::render::SoundTrackOptions so;
+    so.soundFont = o.soundFont;
+    track = orv::render::RenderSoundTrack(r, so, error);
+    if (!track) {
+      std::cerr << "orvella-sim: " << error << "\n";
+      return 1;
+    }
+    speech = track->speech;
+    if (!o.wav.empty() && !orv::render::WriteWav(*track, o.wav, error)) {
+      std::cerr << "orvella-sim: " << error << "\n";
+      return 1;
+    }
+    if (!o.png.empty() && !orv::render::DrawPicture(r, speech, o.png, error)) {
+      std::cerr << "orvella-sim: " << error << "\n";
+      return 1;
+    }
+  } else {
+    speech = orv::sim::SpeechTimeline(r);
+  }
+  if (o.narrate) {
+    for (const auto& l : orv::sim::NarrationLegend(r)) std::cout << l << "\n";
+    orv::sim::NarrationOptions no;
+    no.all = o.all;
+    for (const auto& l : orv::sim::Narrate(r, speech, no)) std::cout << l << "\n";
+  }
+  if (track) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%.1f s, 44.1 kHz stereo; loudest moment %.1f dBFS; tones %.1f dBFS at their loudest, %.1f on "
+                  "average; speech %.1f and %.1f",
+                  track->Seconds(), track->mix.peakDb, track->tones.peakDb, track->tones.rmsDb, track->voice.peakDb,
+                  track->voice.rmsDb);
+    if (o.narrate) std::cout << "\n";
+    if (!o.wav.empty()) std::cout << "The sound track: " << o.wav << " (" << line << ")\n";
+    if (!o.png.empty()) std::cout << "The picture: " << o.png << "\n";
+  }
+  return HasErrors(r) ? 3 : 0;
+}
+
+// A scenario that cannot be run is refused with one line on the standard error and exit
+// status 2: nothing of it runs and nothing is printed on the standard output.
+int Refused(const std::string& file, const orv::sim::ScenarioError& e) {
+  std::cerr << "orvella-sim: " << file << ": " << e.what() << "\n";
+  return 2;
+}
+
+int Run(const std::vector<std::string>& args) {
+  const Options o = ReadOptions(args);
+  if (!o.ok || o.inputs.size() != 1) return Usage();
+  std::string error;
+  const auto scenario = ReadScenario(o.inputs[0], error);
+  if (!scenario) {
+    std::cerr << "orvella-sim: " << error << "\n";
+    return 2;
+  }
+  std::vector<orv::sim::Json> transcript;
+  try {
+    if (o.narrate || !o.wav.empty() || !o.png.empty()) {
+      return Present(orv::sim::WatchScenario(*scenario, o.inputs[0]), o);
+    }
+    transcript = orv::sim::RunScenario(*scenario, {}, o.ticks);
+  } catch (const orv::sim::ScenarioError& e) {
+    return Refused(o.inputs[0], e);
+  }
   bool errors = false;
-  orv::sim::Narrator narrator;
   for (const auto& e : transcript) {
     if (e.value("ev", std::string()) == "error") errors = true;
-    if (narrate) {
-      const auto line = narrator.Line(e);
-      if (!line.empty()) std::cout << line << "\n";
-    } else {
-      std::cout << e.dump() << "\n";
-    }
+    std::cout << e.dump() << "\n";
   }
   return errors ? 3 : 0;
+}
+
+int Render(const std::vector<std::string>& args) {
+  const Options o = ReadOptions(args);
+  if (!o.ok || o.inputs.empty() || (o.wav.empty() && o.png.empty() && !o.narrate)) return Usage();
+  std::string error;
+  // A single scenario is run and watched; anything else is read as it was recorded.
+  if (o.inputs.size() == 1) {
+    std::string ignored;
+    if (auto j = ReadScenario(o.inputs[0], ignored); j && j->is_object() && !j->contains("ev")) {
+      try {
+        return Present(orv::sim::WatchScenario(*j, o.inputs[0]), o);
+      } catch (const orv::sim::ScenarioError& e) {
+        return Refused(o.inputs[0], e);
+      }
+    }
+  }
+  std::vector<std::filesystem::path> inputs(o.inputs.begin(), o.inputs.end());
+  auto r = orv::sim::ReadRecording(inputs, error);
+  if (!r) {
+    std::cerr << "orvella-sim: " << error << "\n";
+    return 1;
+  }
+  return Present(*r, o);
 }
 
 int Say(const std::vector<std::string>& args) {
@@ -114,6 +255,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "run") return Run(args);
+  if (command == "render") return Render(args);
   if (command == "say") return Say(args);
   if (command == "class-words") return ClassWords(args);
   return Usage();

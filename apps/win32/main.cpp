@@ -1,6 +1,6 @@
 // Orvella.exe: the audio mouse on Windows. It takes no command-line arguments and reads no
 // environment variables.
-#include "core/mouse.h"
+#include "core/program.h"
 #include "platform/win32/win32_platform.h"
 
 struct HINSTANCE__;

@@ -1,7 +1,13 @@
 #include "core/command_table.h"
 
 #include "core/mouse.h"
+#include "safety/crash_report.h"
+#include "settings/autostart.h"
+#include "speech/help_texts.h"
+#include "speech/voice_commands.h"
 #include "text/text.h"
+#include "tones/midi_output.h"
+#include "tones/tone_commands.h"
 
 namespace orv {
 

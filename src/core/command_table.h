@@ -28,7 +28,8 @@ struct TopMenu {
   std::string caption;  // "&File"
 };
 
-// Places in twips: left, top, width, height.
+// Places in the layout's units, 1440 to an inch (15 to a pixel at 96 dots per inch): left,
+// top, width, height.
 struct ControlPlace {
   std::string control;
   std::string kind;  // "button", "picture", "label"
@@ -40,8 +41,8 @@ struct ControlPlace {
 
 struct PanelLayout {
   std::string caption;
-  int clientWidthTwips;
-  int clientHeightTwips;
+  int clientWidth;
+  int clientHeight;
   std::vector<ControlPlace> controls;
   std::string labelText;
 };

@@ -3,76 +3,86 @@
 // It owns one component per area; each component owns the fields that its own behaviour
 // writes and reaches the others through the Mouse it belongs to. Field and operation names
 // follow the behaviour they implement (StillTicks, SpeakIfNew, mOfficialClassName).
+//
+// This header names the components without defining them: a component includes it and the
+// headers of the components it uses. Mouse's own users (the backends' mains, the scenario
+// runner, the tests) include core/program.h, which brings every component.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "explore/accessibility_reader.h"
-#include "explore/clicks.h"
-#include "explore/control_descriptions.h"
-#include "explore/desktop_icons.h"
-#include "explore/dispatcher.h"
-#include "explore/edit_reader.h"
-#include "explore/list_box_reader.h"
-#include "explore/menu_reader.h"
-#include "explore/window_text.h"
 #include "platform/platform.h"
-#include "safety/bad_classes.h"
-#include "safety/crash_report.h"
-#include "safety/run_status.h"
-#include "settings/autostart.h"
-#include "settings/registry_layer.h"
-#include "settings/settings_file.h"
-#include "speech/help_texts.h"
-#include "speech/speech_engine.h"
-#include "speech/spoken_prompts.h"
-#include "speech/text_preparation.h"
-#include "speech/voice_commands.h"
-#include "tones/event_sounds.h"
-#include "tones/midi_output.h"
-#include "tones/position_melody.h"
-#include "tones/tone_commands.h"
 
 namespace orv {
+
+class MidiOutput;
+class PositionMelody;
+class EventSounds;
+class ToneCommands;
+class SpeechEngine;
+class TextPreparation;
+class SpokenPrompts;
+class VoiceCommands;
+class HelpTexts;
+class SettingsFile;
+class AutoStart;
+class Dispatcher;
+class AccessibilityReader;
+class MenuReader;
+class ControlDescriptions;
+class ListBoxReader;
+class DesktopIconReader;
+class EditReader;
+class ClickAnnouncer;
+class RunStatusCheck;
+class BadClasses;
+class CrashReport;
 
 class Mouse : public AppEvents {
  public:
   explicit Mouse(Platform& os);
+  ~Mouse() override;
   Mouse(const Mouse&) = delete;
   Mouse& operator=(const Mouse&) = delete;
 
-  Platform& os;
+  Platform os;
 
+ private:
+  // The components themselves, made in the order below (and ended in the reverse order).
+  struct Components;
+  std::unique_ptr<Components> components_;
+
+ public:
   // Tone engine.
-  MidiOutput midi;
-  PositionMelody melody;
-  EventSounds events;
-  ToneCommands toneCommands;
+  MidiOutput& midi;
+  PositionMelody& melody;
+  EventSounds& events;
+  ToneCommands& toneCommands;
   // Speech.
-  SpeechEngine speech;
-  TextPreparation prep;
-  SpokenPrompts prompts;
-  VoiceCommands voiceCommands;
-  HelpTexts help;
+  SpeechEngine& speech;
+  TextPreparation& prep;
+  SpokenPrompts& prompts;
+  VoiceCommands& voiceCommands;
+  HelpTexts& help;
   // Settings and system integration.
-  SettingsFile settings;
-  RegistryLayer registry;
-  AutoStart autoStart;
+  SettingsFile& settings;
+  AutoStart& autoStart;
   // Screen exploration.
-  Dispatcher dispatcher;
-  AccessibilityReader acc;
-  WindowTextReader windowText;
-  MenuReader menus;
-  ControlDescriptions controls;
-  ListBoxReader listBoxes;
-  DesktopIconReader icons;
-  EditReader edits;
-  ClickAnnouncer clicks;
+  Dispatcher& dispatcher;
+  AccessibilityReader& acc;
+  MenuReader& menus;
+  ControlDescriptions& controls;
+  ListBoxReader& listBoxes;
+  DesktopIconReader& icons;
+  EditReader& edits;
+  ClickAnnouncer& clicks;
   // Crash safety.
-  RunStatusCheck runStatus;
-  BadClasses badClasses;
-  CrashReport crashReport;
+  RunStatusCheck& runStatus;
+  BadClasses& badClasses;
+  CrashReport& crashReport;
 
   // --- start-up and shutdown ---
   std::int32_t LoopsPerSecond = 0;
@@ -103,22 +113,24 @@ class Mouse : public AppEvents {
 
   void Timer1_Timer();
   void PollPointer();
+  // At rest with the tones stopped and no click word or event sound left: until the user
+  // acts, every tick would find what the last one found.
+  bool NothingToDoUntilInput();
 
   // Timer1 helpers.
   void SetTimer1(bool enabled) { os.toolkit.SetTimerEnabled(enabled); }
   bool Timer1Enabled() { return os.toolkit.TimerEnabled(); }
-  // Asynchronous key state, non-zero counting as down; nullopt when the query failed.
-  std::optional<bool> KeyDown(int virtualKey);
+  // Whether the key is down or was pressed since it was last asked about; nullopt when the
+  // query failed.
+  std::optional<bool> KeyDown(Key key);
   void PumpMessages() { os.toolkit.PumpMessages(); }
-  // The program folder followed by "\" and a file name.
-  std::string ProgramFile(const std::string& name);
 
   // Runs the command bound to a control name (menu item or button); false when unknown.
   bool RunCommand(const std::string& control);
 
   // AppEvents.
   void OnTimer() override { Timer1_Timer(); }
-  void OnHookMouseMessage(std::uint32_t message) override { clicks.OnHookMouseMessage(message); }
+  void OnButtonEvent(ButtonEvent event) override;
   void OnCommand(const std::string& control) override { RunCommand(control); }
   void OnTerminate() override { Form_Terminate(); }
 

@@ -1,23 +1,43 @@
 // The poll loop: every 30 ms a tick samples the keys and the pointer.
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/accessibility_reader.h"
+#include "explore/clicks.h"
+#include "explore/desktop_icons.h"
+#include "explore/dispatcher.h"
+#include "speech/speech_engine.h"
+#include "speech/text_preparation.h"
 #include "text/text.h"
+#include "tones/event_sounds.h"
+#include "tones/midi_output.h"
+#include "tones/position_melody.h"
 
 namespace orv {
 
+namespace {
+// The tick at which an event sound has surely been stopped.
+constexpr std::int32_t kEventSoundEndTick = 3;
+}  // namespace
+
 void Mouse::Timer1_Timer() {
-  // 1. A click word waiting to be said.
+  // A click word is said first, so that it follows the click as closely as a tick allows.
   clicks.AnnouncePendingClick();
-  // 2. Keys.
+  // The keys are sampled once a tick; a press that came and went between two ticks still
+  // counts as down.
   PrevCtrlDown = CtrlDown;
-  if (auto ctrl = KeyDown(win::VK_CONTROL)) CtrlDown = *ctrl;
-  if (auto shift = KeyDown(win::VK_SHIFT)) ShiftDown = *shift;
-  // 3. Ctrl has just been pressed.
+  if (auto ctrl = KeyDown(Key::Control)) CtrlDown = *ctrl;
+  if (auto shift = KeyDown(Key::Shift)) ShiftDown = *shift;
+  // Ctrl just pressed: with Shift, the top window is named; alone, what lies under the
+  // pointer is described, with the timer off so no tick speaks over the answer.
   if (CtrlDown && !PrevCtrlDown) {
     if (ShiftDown) {
-      if (dispatcher.OverDesktopIcons) dispatcher.TopWindowCaption = "DeskTop";
+      if (dispatcher.OverDesktopIcons) {
+        dispatcher.TopWindowCaption = "DeskTop";
+      } else if (dispatcher.TopWindowCaption.empty()) {
+        // Over an ordinary program's window: its title.
+        dispatcher.TopWindowCaption = dispatcher.TopLevelCaption();
+      }
       AnnouncingTopWindow = true;
-      speech.SpeakIfNew(std::string("The"));
+      speech.SpeakIfNew(std::string("The"), TextOrigin::Program);
       speech.SpeakAndWait("Top Window is " + dispatcher.TopWindowCaption);
       AnnouncingTopWindow = false;
     } else if (PointerActive) {
@@ -35,18 +55,28 @@ void Mouse::Timer1_Timer() {
       return;
     }
   }
-  // 4. An event sound ends at the third tick after it started.
-  EventSoundTicks += 1;
+  // An event sound is a short strike: it ends at the third tick after it started.
+  // Counted no further than needed, so that it never overflows however long the program runs.
+  if (EventSoundTicks < kEventSoundEndTick) EventSoundTicks += 1;
   if (EventSoundTicks > 2) events.StopEventSound();
-  // 5.
+  // The pointer last, so that the tones and the identification see this tick's keys.
   PollPointer();
+  // Asking again 33 times a second would only keep the processor awake.
+  if (NothingToDoUntilInput()) os.toolkit.PauseTimerUntilInput();
+}
+
+bool Mouse::NothingToDoUntilInput() {
+  // With the MIDI device closed the rest never completes: PointerActive stays True, so the
+  // Ctrl shortcut keeps working and the poll keeps running.
+  return StillTicks > 10 && !TonesStopPending && !PointerActive && EventSoundTicks > 2 &&
+         clicks.ClickText.empty() && clicks.PendingClick.empty() && Timer1Enabled();
 }
 
 void Mouse::PollPointer() {
-  if (auto p = os.windows.GetCursorPos()) PointerPos = *p;
-  std::int16_t leftButton = 0;
-  if (auto state = os.windows.GetAsyncKeyState(win::VK_LBUTTON)) leftButton = *state;
-  if (leftButton == 0) {
+  if (auto p = os.input.PointerPosition()) PointerPos = *p;
+  bool leftButton = false;
+  if (auto held = KeyDown(Key::LeftButton)) leftButton = *held;
+  if (!leftButton) {
     if (PointerPos.x == LastPointerX && PointerPos.y == LastPointerY) {
       StillTicks += 1;
       if (StillTicks > 10) {

@@ -2,14 +2,22 @@
 #include <cmath>
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/desktop_icons.h"
+#include "safety/run_status.h"
+#include "settings/settings_file.h"
+#include "speech/help_texts.h"
+#include "speech/speech_engine.h"
+#include "speech/spoken_prompts.h"
 #include "text/text.h"
+#include "tones/midi_output.h"
+#include "tones/position_melody.h"
 
 namespace orv {
 
 namespace {
 constexpr int kPassSteps = 1000;
 constexpr std::int32_t kMaxPasses = 1000000;
+constexpr const char* kFirstRunFlag = "DidWarn.flg";
 
 // One pass of the busy-wait loop: an empty counting loop that the compiler must keep.
 void CountingLoop() {
@@ -30,23 +38,23 @@ void Mouse::Calibrate() {
   // The target lies about a second ahead: the whole second after the next one begins.
   const double target = std::nearbyint(start + 1.0);
   const double wait = target - start;  // between 0.5 and 1.5 seconds
-  std::int32_t pass = 1;
+  std::int32_t passes = 0;
   double elapsed = 0;
-  bool reached = false;
-  for (; pass <= kMaxPasses; ++pass) {
+  while (passes < kMaxPasses) {
     CountingLoop();
+    ++passes;
     elapsed = SecondsBetween(start, os.toolkit.SecondsSinceMidnight());
-    if (elapsed > wait) {
-      reached = true;
-      break;
-    }
+    if (elapsed > wait) break;
   }
-  if (!reached) {
-    LoopsPerSecond = kMaxPasses + 1;
+  // The passes are measured against the time they took also when all of them ran before
+  // the target came (1,000,000 passes take about 0.4 s on a current processor): counted
+  // as a second's worth, they would make every delay 40 to 60 % short.
+  if (elapsed <= 0) {
+    LoopsPerSecond = kMaxPasses + 1;  // a clock that never moved measures nothing
     return;
   }
   // The passes that fit in one second, whatever part of a second the wait took.
-  const double perSecond = static_cast<double>(pass) / elapsed;
+  const double perSecond = static_cast<double>(passes) / elapsed;
   if (auto n = text::RoundToInt32(perSecond); n && *n > 0) LoopsPerSecond = *n;
 }
 
@@ -59,63 +67,78 @@ void Mouse::CalibratedDelay(std::int32_t milliseconds) {
 }
 
 void Mouse::ComputeScreenSize() {
-  auto twips = os.toolkit.ScreenSizeTwips();
-  auto perPixel = os.toolkit.TwipsPerPixel();
-  if (!twips || !perPixel) return;
-  if (perPixel->width != 0) ScreenWidthPx = twips->width / perPixel->width;
-  if (perPixel->height != 0) ScreenHeightPx = twips->height / perPixel->height;
+  auto size = os.toolkit.ScreenSizePixels();
+  if (!size) return;
+  ScreenWidthPx = size->width;
+  ScreenHeightPx = size->height;
 }
 
 void Mouse::Form_Load() {
-  // 1-3
+  // A file that a kill or a power cut caught in the middle of its replacement still holds
+  // its old content; what was left half written beside it goes before anything is read.
+  for (const char* name : {SettingsFile::kFileName, RunStatusCheck::kFileName, kFirstRunFlag}) {
+    os.files.RemoveUnfinishedWrite(Place::ProgramFolder, name);
+  }
+  // The busy-wait is measured first, because every spoken box and delay uses it; the timer
+  // stays off until the very end, so nothing in between may rely on ticks.
   Calibrate();
   midi.MidiEnabled = true;
   SetTimer1(false);
-  // 4. The speech engine (ends the process when there is none).
+  // Without a voice the program cannot tell the user anything, so the engine comes before
+  // any question (and the process ends when there is none).
   speech.ChooseSpeechEngine();
-  // 5. How the previous run ended.
+  // How the previous run ended decides the careful-notes mode and the classes to avoid,
+  // before any window of another program is inspected.
   runStatus.CheckRunStatusAtStartup();
-  // 6. Clicks anywhere reach the click handler from now on.
+  // Clicks anywhere reach the click handler from now on.
   os.toolkit.EnableClickHook();
-  // 7. Voices, rate and volume.
+  // Voices, rate and volume; the settings file is read later, so these are the defaults.
   speech.SetUpVoice();
-  // 8.
+  // Pending window messages run once before the desktop's icon view is looked for.
   PumpMessages();
   icons.FindDesktopIconView();
-  // 9. Tone defaults; nothing is sent, the device is not open yet.
+  // Tone defaults; nothing is sent, the device is not open yet.
   melody.MelodyFormat = 1;
   melody.InstrumentPreset = 1;
   midi.Program[kHorizontalChannel] = 50;
   midi.Program[kVerticalChannel] = 50;
-  // 10-13
+  // The note table, the panel out of the way and the screen's size, then 300 ms before
+  // the device opens.
   melody.BuildNoteTable();
   os.toolkit.MinimizePanel();
   ComputeScreenSize();
   CalibratedDelay(300);
-  // 14-16
+  // The device and the user's settings; the start-up rate overrides the stored one for now.
   midi.OpenMidiDevice();
   settings.ReadSettings();
   speech.SetStartupRate();
   os.toolkit.MinimizePanel();
-  // 17. Three priming ticks.
+  // Three priming ticks with the timer off: the pointer's position, the tones and the
+  // object under the pointer are known before the first real tick (a tick's
+  // identification switches the timer on, so it is switched off again each time).
   for (int i = 0; i < 3; ++i) {
     Timer1_Timer();
     SetTimer1(false);
-    speech.SpeakIfNew(std::string(" "));
+    speech.SpeakIfNew(std::string(" "), TextOrigin::Program);
   }
-  // 18. The start-up speed goes into the settings file.
+  // The start-up speed goes into the settings file, so the rate is back at its start-up
+  // value after every start when the file is read again below.
   midi.CloseMidiDevice();
   settings.WriteSettings();
   speech.SetStartupRate();
   settings.WriteSettings();
-  // 19-20. The first-run question, then the flag file.
-  if (os.files.FileExists("DidWarn.flg")) {
+  // The first-run question, then the flag file, written on every start that gets this far.
+  // The flag lives beside the program: a program started at logon has a system folder as
+  // its current directory, which it cannot write. A flag left in the current directory by
+  // an earlier version still counts.
+  if (os.files.FileExists(Place::ProgramFolder, kFirstRunFlag) || os.files.FileExists(Place::CurrentDirectory, kFirstRunFlag)) {
     speech.SpeakAndWait("Orvella is running.  Hit F1 any time for help.");
   } else {
     help.RunFirstRunGreeting();
   }
-  os.files.WriteFile("DidWarn.flg", "Been there done that.\r\n");
-  // 21-22
+  os.files.WriteFile(Place::ProgramFolder, kFirstRunFlag, "Been there done that.\r\n");
+  // The device again and the settings as written above; then the poll loop runs until the
+  // process ends.
   midi.OpenMidiDevice();
   settings.ReadSettings();
   SetTimer1(true);
@@ -123,7 +146,7 @@ void Mouse::Form_Load() {
 
 void Mouse::ConfirmQuit() {
   settings.WriteSettings();
-  if (prompts.SpokenMsgBox("Do you want to quit from Orvella?", win::MB_YESNO, "Orvella") != win::IDYES) return;
+  if (prompts.SpokenMsgBox("Do you want to quit from Orvella?", box::kYesNo, "Orvella") != box::kAnswerYes) return;
   speech.SpeakNow(" ");
   midi.CloseMidiDevice();
   SetTimer1(false);

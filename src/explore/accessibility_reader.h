@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/reading.h"
 
 namespace orv {
 
@@ -13,13 +13,20 @@ class AccessibilityReader {
  public:
   explicit AccessibilityReader(Mouse& m) : m_(m) {}
 
-  std::string maccName;
-  std::string maccRole;
-  std::string maccDescription;
-  std::string maccValue;
-  std::string maccText;
+ private:
+  // The object as the readers are handed it; the fields below name its parts.
+  AccessibleSeen seen_;
+
+ public:
+  std::string& maccName = seen_.properties.name;
+  std::string& maccRole = seen_.properties.role;
+  std::string& maccDescription = seen_.properties.description;
+  std::string& maccValue = seen_.properties.value;
+  std::string& maccText = seen_.text;
 
   void ReadAccessibleObject(Point point);
+  const AccessibleSeen& Seen() const { return seen_; }
+  const AccessibleProperties& Properties() const { return seen_.properties; }
 
  private:
   Mouse& m_;

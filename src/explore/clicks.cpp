@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "speech/speech_engine.h"
 
 namespace orv {
 
@@ -11,33 +11,28 @@ namespace {
 constexpr double kClickWaitSeconds = 0.2;
 }  // namespace
 
-void ClickAnnouncer::OnHookMouseMessage(std::uint32_t message) {
-  if (message == LastHookMessage) return;
-  LastHookMessage = message;
-  switch (message) {
-    case win::WM_LBUTTONDOWN:
-      LeftButtonDown = true;
-      ClickText = "Click";
+void ClickAnnouncer::OnButtonEvent(ButtonEvent event) {
+  // An event the same as the one before it changes nothing.
+  if (LastButtonEvent == event) return;
+  LastButtonEvent = event;
+  switch (event.button) {
+    case MouseButton::Left:
+      if (event.action == ButtonAction::Down) {
+        LeftButtonDown = true;
+        ClickText = "Click";
+      } else if (event.action == ButtonAction::Up) {
+        LeftButtonDown = false;
+      } else {
+        ClickText = "DoubleClick";
+      }
       break;
-    case win::WM_LBUTTONUP:
-      LeftButtonDown = false;
+    case MouseButton::Right:
+      if (event.action == ButtonAction::Down) ClickText = "Right Click";
+      if (event.action == ButtonAction::Double) ClickText = "Right DoubleClick";
       break;
-    case win::WM_LBUTTONDBLCLK:
-      ClickText = "DoubleClick";
-      break;
-    case win::WM_RBUTTONDOWN:
-      ClickText = "Right Click";
-      break;
-    case win::WM_RBUTTONDBLCLK:
-      ClickText = "Right DoubleClick";
-      break;
-    case win::WM_MBUTTONDOWN:
-      ClickText = "Middle Click";
-      break;
-    case win::WM_MBUTTONDBLCLK:
-      ClickText = "Middle DoubleClick";
-      break;
-    default:
+    case MouseButton::Middle:
+      if (event.action == ButtonAction::Down) ClickText = "Middle Click";
+      if (event.action == ButtonAction::Double) ClickText = "Middle DoubleClick";
       break;
   }
 }

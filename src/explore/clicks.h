@@ -1,8 +1,10 @@
 // Mouse clicks anywhere on the screen, announced as words.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace orv {
 
@@ -14,11 +16,11 @@ class ClickAnnouncer {
 
   std::string ClickText;
   bool LeftButtonDown = false;
-  std::uint32_t LastHookMessage = 0;
+  std::optional<ButtonEvent> LastButtonEvent;  // none before the first
   std::string PendingClick;
   double ClickTime = 0;
 
-  void OnHookMouseMessage(std::uint32_t message);
+  void OnButtonEvent(ButtonEvent event);
   void AnnouncePendingClick();
 
  private:

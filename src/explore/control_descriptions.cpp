@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "core/mouse.h"
+#include "explore/accessibility_reader.h"
+#include "explore/clicks.h"
+#include "explore/dispatcher.h"
+#include "platform/reading.h"
+#include "tones/event_sounds.h"
 #include "text/text.h"
 
 namespace orv {
@@ -19,13 +24,13 @@ std::int32_t ThumbMeasure(Point p) {
 bool ControlDescriptions::DescribeControl(Hwnd window) {
   const auto& acc = m_.acc;
   const std::int32_t p = ThumbMeasure(m_.PointerPos);
-  const std::string windowText = m_.windowText.ReadWindowText(window);
+  const std::string windowText = m_.os.reading.WindowText(window);
   const bool held = m_.clicks.LeftButtonDown;
   if (!held) LastThumbPos = kNoThumbPosition;
-  const std::string name = text::ToLower(acc.maccName);
+  const ScrollBarPart part = m_.os.reading.ScrollBarPartOf(acc.Properties());
 
   // The parts of a scroll bar.
-  if (text::Contains(name, "position")) {
+  if (part == ScrollBarPart::Thumb) {
     if (LastThumbPos != kNoThumbPosition) {
       const std::int64_t moved = static_cast<std::int64_t>(p) - LastThumbPos;
       if (moved < 0 && held) m_.events.PlayEventSound("ScrollDown");
@@ -35,13 +40,13 @@ bool ControlDescriptions::DescribeControl(Hwnd window) {
     m_.dispatcher.SpeakObjectText("scroll bar");
     return false;
   }
-  if (text::Contains(name, "page up") || text::Contains(name, "line up")) {
+  if (part == ScrollBarPart::Up) {
     if (held) m_.events.PlayEventSound("ScrollUp");
     m_.dispatcher.SpeakObjectText(acc.maccName);
     LastThumbPos = kNoThumbPosition;
     return false;
   }
-  if (text::Contains(name, "page down") || text::Contains(name, "line down")) {
+  if (part == ScrollBarPart::Down) {
     if (held) m_.events.PlayEventSound("ScrollDown");
     m_.dispatcher.SpeakObjectText(acc.maccName);
     LastThumbPos = kNoThumbPosition;
@@ -83,7 +88,7 @@ bool ControlDescriptions::DescribeButton(std::int32_t, std::int32_t, Hwnd window
     return true;
   }
   // The caption without its mnemonic marks.
-  const std::string caption = text::Remove(m_.windowText.ReadWindowText(window), "&");
+  const std::string caption = text::Remove(m_.os.reading.WindowText(window), "&");
   if (text::IsBlank(caption)) return false;
   m_.dispatcher.SpeakObjectText(caption);
   return true;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/reading.h"
 
 namespace orv {
 
@@ -16,14 +16,16 @@ class DesktopIconReader {
 
   Hwnd DesktopViewHost = 0;
   Hwnd DesktopListView = 0;
+  // Whether the icon reader has read during the identification under way.
   bool IconReaderActed = false;
+  void StartIdentification() { IconReaderActed = false; }
   std::int32_t LastIconItem = 0;
   bool LastOnIcon = false;
   bool IconHitBlockUsed = false;
 
   void FindDesktopIconView();
   bool ReadDesktopIconAtPoint(std::int32_t x, std::int32_t y, Hwnd window);
-  std::string GetListViewItemText(Hwnd window, std::int32_t item);
+  DesktopView View() const { return DesktopView{DesktopViewHost, DesktopListView}; }
 
  private:
   Mouse& m_;

@@ -1,59 +1,59 @@
 #include "explore/dispatcher.h"
 
+#include <new>
+#include <stdexcept>
+#include <utility>
+
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/accessibility_reader.h"
+#include "explore/control_descriptions.h"
+#include "explore/desktop_icons.h"
+#include "explore/edit_reader.h"
+#include "explore/list_box_reader.h"
+#include "explore/menu_reader.h"
+#include "platform/reading.h"
+#include "safety/bad_classes.h"
+#include "safety/crash_report.h"
+#include "safety/run_status.h"
+#include "speech/speech_engine.h"
+#include "speech/text_preparation.h"
+#include "tones/event_sounds.h"
 #include "text/text.h"
 
 namespace orv {
 
-namespace {
-constexpr int kClassNameChars = 2047;     // the class name of the window under the pointer
-constexpr int kWalkClassNameChars = 512;  // class names read during the parent walk
-constexpr int kMaxParentLevels = 65;
-
-bool IsTaskBarClass(const std::string& className) {
-  return text::Contains(text::ToLower(text::Trim(className)), "shell_tray");
-}
-}  // namespace
-
-ClassReader ChooseClassReader(const std::string& c) {
-  using text::Contains;
-  if (Contains(c, "list")) {
-    if (Contains(c, "view")) return ClassReader::DesktopIcon;
-    if (Contains(c, "box")) return ClassReader::ListBox;
-    return ClassReader::Control;
-  }
-  if (Contains(c, "combo") || Contains(c, "treeview")) return ClassReader::Control;
-  if (Contains(c, "edit")) {
-    if (Contains(c, "rich")) return ClassReader::RichEdit;
-    if (Contains(c, "box") || Contains(c, "editcontrol")) return ClassReader::Edit;
-    return ClassReader::Control;
-  }
-  if (Contains(c, "text")) return ClassReader::Edit;
-  if (Contains(c, "button")) return ClassReader::Button;
-  return ClassReader::Control;  // "static" and every class not known otherwise
+std::string FirstLineForSpeech(std::string text) {
+  // The line break itself never reaches the engine: "Dear friend" and "Dear friend" + CR
+  // would otherwise both be new, and a spelled line would end in a spoken blank.
+  if (auto end = text.find_first_of("\r\n"); end != std::string::npos) text.resize(end);
+  if (text::Length(text) > 133) text = text::Left(text, 133);
+  return text;
 }
 
 void Dispatcher::IdentifyObjectUnderPointer() {
-  m_.icons.IconReaderActed = false;
+  m_.icons.StartIdentification();
   m_.SetTimer1(false);
-  Identify();
+  try {
+    Identify();
+  } catch (const std::bad_alloc&) {
+    // Another program's answer asked for more memory than there is (a text of hundreds of
+    // megabytes): this identification ends here, the program goes on.
+  } catch (const std::length_error&) {
+  }
   // Whatever the readers did, the poll loop goes on.
   m_.SetTimer1(true);
 }
 
-bool Dispatcher::IsDesktopView(Hwnd window) const {
-  return window == m_.icons.DesktopListView || window == m_.icons.DesktopViewHost;
-}
-
 void Dispatcher::Identify() {
-  auto& windows = m_.os.windows;
+  auto& reading = m_.os.reading;
   const Point point = m_.PointerPos;
+  reading.BeginReading();
   PreviousWindow = CurrentWindow;
-  const Hwnd window = windows.WindowFromPoint(point);
+  TopLevelWindow = 0;
   // A window whose class cannot be read (it vanished) counts as a class of no known kind.
-  std::string className;
-  if (auto name = windows.GetClassName(window, kClassNameChars)) className = *name;
+  const PointedWindow pointed = reading.WindowAt(point);
+  const Hwnd window = pointed.window;
+  const std::string& className = pointed.className;
 
   // The class log holds the class being inspected, so that a crash can be traced to it.
   const bool logging = m_.runStatus.RunStatus == "logging";
@@ -66,7 +66,7 @@ void Dispatcher::Identify() {
   WasOverDesktopIcons = OverDesktopIcons;
   // Handle 0 is no window, not the icon view that was never found.
   OverDesktopIcons = window != 0 && window == m_.icons.DesktopListView;
-  if (auto ctrl = m_.KeyDown(win::VK_CONTROL)) m_.CtrlDown = *ctrl;
+  if (auto ctrl = m_.KeyDown(Key::Control)) m_.CtrlDown = *ctrl;
   mOfficialClassName = className;
 
   if (!IsBadAccClass) {
@@ -76,18 +76,19 @@ void Dispatcher::Identify() {
     if (logging) m_.badClasses.WriteClassLog(className);
   }
 
-  // Classes known to be dangerous, and the crash-report mode, get the safe reading only.
+  // Classes known to be dangerous, and the crash-report mode, get the safe reading only,
+  // cut like every other reading (a document's accessible text is the whole document).
   if (IsBadAccClass) {
-    m_.speech.SpeakIfNew(std::string(className));
+    m_.speech.SpeakIfNew(FirstLineForSpeech(className), TextOrigin::Program);
     return;
   }
   if (IsBadClass) {
-    m_.speech.SpeakIfNew(std::string(m_.acc.maccText));
+    m_.speech.SpeakIfNew(FirstLineForSpeech(m_.acc.maccText));
     return;
   }
   if (m_.crashReport.CrashReportMode) {
     m_.crashReport.CrashReportStep();
-    m_.speech.SpeakIfNew(std::string(m_.acc.maccText));
+    m_.speech.SpeakIfNew(FirstLineForSpeech(m_.acc.maccText));
     return;
   }
 
@@ -95,7 +96,7 @@ void Dispatcher::Identify() {
   const std::string caption = FindCaption(window);
   if (caption != LastCaption) {
     if (caption == "TaskBar") {
-      m_.prep.SpeechPrefix = "Tasck-Bar-";  // rides on the next text spoken
+      m_.prep.PrefixNextText("Tasck-Bar-");
     } else if (!caption.empty()) {
       SpeakObjectText(caption);
     }
@@ -107,7 +108,7 @@ void Dispatcher::Identify() {
   const std::string lowerClass = text::ToLower(className);
   std::string menuTestClass = className;
   if (window != LastWindow) {
-    m_.edits.LastEditLine = -4;
+    m_.edits.ForgetLine(EditReader::LineForgotten::NewWindow);
     menuTestClass = lowerClass;
     m_.events.PlayEventSound("NewWindow");
     IsNewWindow = true;
@@ -115,70 +116,71 @@ void Dispatcher::Identify() {
     IsNewWindow = false;
   }
   LastWindow = window;
-  if (!text::Contains(lowerClass, "text") && !text::Contains(lowerClass, "edit")) m_.edits.LastEditLine = -1;
+  if (!text::Contains(lowerClass, "text") && !text::Contains(lowerClass, "edit")) {
+    m_.edits.ForgetLine(EditReader::LineForgotten::OutsideText);
+  }
+
+  // A program that does not answer is left alone until it does; meanwhile its window is
+  // named by its class.
+  if (!reading.Answering(window)) {
+    SpeakObjectText("");
+    return;
+  }
 
   // An open menu first; a menu class still gets its class reader.
   const bool spokeMenu = m_.menus.ReadMenuItemAtPoint(point.x, point.y, window);
   if (!text::Contains(menuTestClass, "menu") && spokeMenu) return;
 
-  RunClassReader(ChooseClassReader(lowerClass), point.x, point.y, window);
+  RunClassReader(reading.KindOf(window, lowerClass), point.x, point.y, window);
+}
+
+std::string Dispatcher::TopLevelCaption() {
+  if (TopLevelWindow == 0) return "";
+  return text::Trim(m_.os.reading.WindowText(TopLevelWindow));
 }
 
 std::string Dispatcher::FindCaption(Hwnd window) {
-  auto& windows = m_.os.windows;
-  Hwnd current = window;
-  for (int level = 0; level < kMaxParentLevels; ++level) {
-    const Hwnd parent = windows.GetParent(current);
-    if (parent == 0) {
-      // Of all top-level windows only the task bar gives a caption.
-      auto className = windows.GetClassName(current, kWalkClassNameChars);
-      return className && IsTaskBarClass(*className) ? "TaskBar" : "";
-    }
-    if (IsDesktopView(current)) return "";
-    if (IsDesktopView(parent)) {
-      const std::string windowText = m_.windowText.ReadWindowText(current);
-      std::string className;
-      if (auto name = windows.GetClassName(current, kWalkClassNameChars)) className = *name;
-      if (IsTaskBarClass(className)) return "TaskBar";
-      if (!text::IsBlank(windowText)) return text::Trim(windowText);
-      return text::Trim(className);
-    }
-    current = parent;
+  WindowArea area = m_.os.reading.AreaOf(window, m_.icons.View());
+  TopLevelWindow = area.topLevel;
+  switch (area.place) {
+    case WindowArea::Place::TaskBar:
+      return "TaskBar";
+    case WindowArea::Place::OnDesktop:
+      return std::move(area.caption);
+    case WindowArea::Place::Elsewhere:
+      break;
   }
   return "";
 }
 
-void Dispatcher::RunClassReader(ClassReader reader, std::int32_t x, std::int32_t y, Hwnd window) {
-  switch (reader) {
-    case ClassReader::DesktopIcon:
+void Dispatcher::RunClassReader(ObjectKind kind, std::int32_t x, std::int32_t y, Hwnd window) {
+  switch (kind) {
+    case ObjectKind::Icon:
       m_.icons.ReadDesktopIconAtPoint(x, y, window);
       break;
-    case ClassReader::ListBox:
+    case ObjectKind::ListEntry:
       m_.listBoxes.ReadListBoxItemAtPoint(x, y, window);
       break;
-    case ClassReader::RichEdit:
+    case ObjectKind::Document:
       m_.edits.ReadRichEditLineAtPoint(x, y, window);
       break;
-    case ClassReader::Edit:
+    case ObjectKind::TextField:
       m_.edits.ReadEditLineAtPoint(x, y, window);
       break;
-    case ClassReader::Button:
+    case ObjectKind::Button:
       m_.controls.DescribeButton(x, y, window);
       break;
-    case ClassReader::Control:
+    case ObjectKind::Other:
       m_.controls.DescribeControl(window);
       break;
   }
 }
 
 void Dispatcher::SpeakObjectText(std::string text) {
-  // The first line only (the line end itself stays), and at most 133 characters.
-  if (auto lf = text.find('\n'); lf != std::string::npos) text.resize(lf + 1);
-  if (auto cr = text.find('\r'); cr != std::string::npos) text.resize(cr + 1);
-  if (text::Length(text) > 133) text = text::Left(text, 133);
+  text = FirstLineForSpeech(std::move(text));
   if (text == mOfficialClassName || text::IsBlank(text)) {
     if (!OverDesktopIcons && !text::IsBlank(mOfficialClassName)) {
-      m_.speech.SpeakIfNew("It is a " + m_.prep.GetSpokenClassName());
+      m_.speech.SpeakIfNew("It is a " + m_.prep.GetSpokenClassName(), TextOrigin::Program);
     }
     return;
   }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/reading.h"
 
 namespace orv {
 
@@ -18,6 +18,16 @@ class EditReader {
   std::int32_t EditNextLineStart = 0;
   std::int32_t LastEditLine = 0;
   std::int32_t LastWordStart = 0;
+
+  // Why the line of the last reading is forgotten, so that the next reading says its whole
+  // line. Each reason leaves its own mark in LastEditLine, which no field's line number
+  // takes in an ordinary reading.
+  enum class LineForgotten : std::int32_t {
+    NewWindow = -4,      // the pointer came into another window
+    OutsideText = -1,    // the window under the pointer holds no text lines
+    OverScrollBar = -2,  // the pointer is over a document's scroll bar
+  };
+  void ForgetLine(LineForgotten why) { LastEditLine = static_cast<std::int32_t>(why); }
 
   bool ReadEditLineAtPoint(std::int32_t x, std::int32_t y, Hwnd window);
   bool ReadRichEditLineAtPoint(std::int32_t x, std::int32_t y, Hwnd window);

@@ -16,6 +16,9 @@ class ListBoxReader {
   // -1: no entry has been read yet in this run.
   std::int32_t LastListItem = -1;
   std::int32_t LastTopIndex = 0;
+  // The list box LastListItem belongs to: arriving over another one forgets the entry, so
+  // that its entry is read even when it has the same index.
+  Hwnd LastListBox = 0;
 
   bool ReadListBoxItemAtPoint(std::int32_t x, std::int32_t y, Hwnd window);
 

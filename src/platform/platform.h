@@ -3,15 +3,20 @@
 // The program's logic (src/core, src/tones, src/speech, src/settings, src/explore,
 // src/safety) talks to the outside world only through these interfaces. A backend
 // implements them: src/platform/sim (the simulated desktop that drives the tests and the
-// scenario runner) and src/platform/win32 (the real Windows program).
+// scenario runner) and src/platform/win32 (the real Windows program); what both share of
+// Windows lies in src/platform/windows.
+//
+// The pointer, the keys, the mouse buttons, MIDI, the screen, files, starting at logon, links
+// and the clipboard are asked for in the program's own words; each backend maps them to its
+// system. How the object under the pointer is found and read is the reading service's
+// (platform/reading.h); the Windows one works through the Windows system interfaces
+// (platform/windows/windows_system.h), which nothing outside the Windows side uses.
 //
 // Rules every backend keeps:
 // - Nothing here throws, except EndProcess(), which never returns.
 // - A call that can fail says so in its type (std::optional, bool, or a system result code
 //   where the system has one); the caller assigns only on success.
-// - Text is UTF-8. Buffers that travel inside window messages hold UTF-16 (the backends
-//   send the wide forms of the messages); lengths and indexes that messages report are in
-//   those units.
+// - Text is UTF-8.
 // - Everything runs on one thread. Calls that let pending messages run (PumpMessages,
 //   the modal boxes) may call back into the program through AppEvents.
 #pragma once
@@ -27,9 +32,6 @@ namespace orv {
 
 using Hwnd = std::uint64_t;        // window handle; 0 = none
 using Pid = std::uint32_t;         // process id; 0 = none
-using MenuHandle = std::uint64_t;  // menu handle (GetMenu of a child window returns its id)
-using Address = std::uint64_t;     // an address inside some process
-using RegKey = std::uint64_t;      // an open registry key or a predefined root
 
 struct Point {
   std::int32_t x = 0;
@@ -37,105 +39,48 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-// --- Windows and input (user32) --------------------------------------------------------------
-class WindowSystem {
+// --- The pointer and the keys -----------------------------------------------------------------
+enum class Key { Control, Shift, LeftButton };  // Control and Shift: either key of the pair
+
+struct KeyState {
+  bool down = false;                   // held now
+  bool pressedSinceLastAsked = false;  // pressed since the previous query of the same key
+  bool operator==(const KeyState&) const = default;
+};
+
+class Input {
  public:
-  virtual ~WindowSystem() = default;
-
-  virtual std::optional<Point> GetCursorPos() = 0;
-  // GetAsyncKeyState: bit 15 set while the key is down, bit 0 set when it was pressed
-  // since the previous query of the same key.
-  virtual std::optional<std::int16_t> GetAsyncKeyState(int virtualKey) = 0;
-  virtual Hwnd WindowFromPoint(Point screen) = 0;
-  // GetClassName with a buffer of bufferChars characters (at most bufferChars - 1 come
-  // back). nullopt when the call fails (for example the window no longer exists).
-  virtual std::optional<std::string> GetClassName(Hwnd window, int bufferChars) = 0;
-  virtual Hwnd GetParent(Hwnd window) = 0;
-  virtual Hwnd GetFirstChild(Hwnd window) = 0;  // GetWindow(window, GW_CHILD)
-  virtual Hwnd FindWindow(const std::string& className, const std::string& title) = 0;
-  // GetWindowText with a buffer of bufferChars characters (at most bufferChars - 1).
-  virtual std::optional<std::string> GetWindowText(Hwnd window, int bufferChars) = 0;
-  virtual std::optional<Point> ScreenToClient(Hwnd window, Point screen) = 0;
-  // GetWindowThreadProcessId; 0 when the window does not exist.
-  virtual Pid GetWindowProcessId(Hwnd window) = 0;
-  // Whether the process runs as a 64-bit process (structures sent to it are laid out for
-  // its bitness). nullopt when it cannot be told.
-  virtual std::optional<bool> IsProcess64Bit(Pid process) = 0;
-  // Sends a message and waits, bounded, for the answer (the wide form of the message).
-  // nullopt when the message failed or timed out.
-  virtual std::optional<std::int64_t> SendMessage(Hwnd window, std::uint32_t message,
-                                                  std::uint64_t wParam, std::int64_t lParam) = 0;
-
-  // Menus of a window (GetMenu, GetSubMenu, IsMenu, MenuItemFromPoint, GetMenuString).
-  virtual MenuHandle GetMenu(Hwnd window) = 0;
-  virtual MenuHandle GetSubMenu(MenuHandle menu, int position) = 0;
-  virtual bool IsMenu(MenuHandle menu) = 0;
-  virtual std::int32_t MenuItemFromPoint(Hwnd window, MenuHandle menu, Point screen) = 0;
-  // At most maxChars characters of the item's text; flags as GetMenuString takes them.
-  virtual std::optional<std::string> GetMenuString(MenuHandle menu, std::uint32_t item, int maxChars,
-                                                   std::uint32_t flags) = 0;
+  virtual ~Input() = default;
+  // Where the pointer is, in the display's pixels from the primary screen's top left
+  // corner; nullopt when it cannot be told.
+  virtual std::optional<Point> PointerPosition() = 0;
+  // nullopt when the key's state cannot be told.
+  virtual std::optional<KeyState> QueryKey(Key key) = 0;
 };
 
-// --- Memory blocks that another process's window can use -------------------------------------
-enum class BlockKind {
-  // Memory inside the target process: for messages whose pointers the system does not
-  // copy between processes (list-view structures, the rich edit point).
-  TargetProcess,
-  // A buffer of the program's own: for messages the system itself copies between
-  // processes (window text, edit lines, list box text). The backend never lets a message
-  // write past the block's size.
-  SystemCopied,
-};
-
-class CrossProcess {
- public:
-  virtual ~CrossProcess() = default;
-  // 0 when no block could be made.
-  virtual Address AllocateBlock(std::uint32_t size, Pid process, BlockKind kind) = 0;
-  // Copies bytes to / from the start of the block. false when the copy failed.
-  virtual bool CopyToBlock(Address block, std::span<const std::uint8_t> bytes, Pid process) = 0;
-  virtual bool CopyFromBlock(Address block, std::span<std::uint8_t> bytes, Pid process) = 0;
-  virtual bool FreeBlock(Address block, Pid process) = 0;
-};
-
-// --- Accessibility (MSAA) ---------------------------------------------------------------------
-// The object and child found at a point; each property read can fail on its own.
-class AccessibleObject {
- public:
-  virtual ~AccessibleObject() = default;
-  virtual std::optional<std::string> Name() = 0;
-  virtual std::optional<std::int32_t> Role() = 0;
-  virtual std::optional<std::string> Description() = 0;
-  virtual std::optional<std::string> Value() = 0;
-};
-
-class Accessibility {
- public:
-  virtual ~Accessibility() = default;
-  // AccessibleObjectFromPoint; nullptr when no object can be obtained. Releasing the
-  // pointer releases the object.
-  virtual std::unique_ptr<AccessibleObject> AccessibleObjectFromPoint(Point screen) = 0;
-  // GetRoleText into a buffer of bufferChars characters: the text the system wrote, which
-  // has at most bufferChars - 1 characters. nullopt when the call failed.
-  virtual std::optional<std::string> GetRoleText(std::int32_t role, int bufferChars) = 0;
-};
-
-// --- MIDI output and the system sound call (winmm) -------------------------------------------
+// --- MIDI output and the system's sounds ------------------------------------------------------
 struct MidiOpenResult {
-  std::uint32_t result = 0;  // MMRESULT; 0 = success
+  std::uint32_t result = 0;  // 0 = success; otherwise the system's reason
   std::uint64_t handle = 0;  // valid only on success
 };
 
 class Multimedia {
  public:
   virtual ~Multimedia() = default;
-  virtual std::uint32_t MidiOutGetNumDevs() = 0;
-  // midiOutOpen(&handle, deviceId, 0, 0, 0); deviceId -1 is the MIDI mapper.
-  virtual MidiOpenResult MidiOutOpen(std::int32_t deviceId) = 0;
-  // midiOutShortMsg: the message is status + 256 * data1 + 65536 * data2, unmasked.
-  virtual std::uint32_t MidiOutShortMsg(std::uint64_t handle, std::uint32_t message) = 0;
-  virtual std::uint32_t MidiOutClose(std::uint64_t handle) = 0;
-  virtual bool PlaySound(const std::string& sound, std::uint64_t module, std::uint32_t flags) = 0;
+  // How many MIDI output devices the system has.
+  virtual std::uint32_t MidiOutputCount() = 0;
+  // Opens the system's default MIDI output (on Windows, the MIDI mapper).
+  virtual MidiOpenResult OpenMidiOutput() = 0;
+  // One short message: a status byte and its two data values as the program holds them,
+  // which may lie outside 0 to 127 (a program number up to 255, a velocity above 127). The
+  // Windows backend hands the device the three packed into one number unmasked, as the
+  // program has always sent them; a synthesizer that takes bytes keeps the low seven bits of
+  // each. Returns 0 when the device took it.
+  virtual std::uint32_t SendMidi(std::uint64_t handle, std::uint8_t status, std::int64_t data1,
+                                 std::int64_t data2) = 0;
+  virtual std::uint32_t CloseMidiOutput(std::uint64_t handle) = 0;
+  // Stops whatever sound the program itself plays through the system's sound call.
+  virtual void StopProgramSounds() = 0;
 };
 
 // --- Speech engines ---------------------------------------------------------------------------
@@ -178,35 +123,35 @@ class SpeechEngines {
   virtual std::unique_ptr<Sapi4Control> CreateSapi4Control() = 0;
 };
 
-// --- Registry (advapi32 semantics; every call returns the system's result code) ------------
-class Registry {
+// --- Starting the program when the user logs on ------------------------------------------------
+enum class LogonScope {
+  EveryUser,  // every account of the machine (an administrator's change)
+  ThisUser,   // the account the program runs in
+};
+// Whether a scope starts the program, as far as can be told.
+enum class LogonEntry { Absent, Present, Unknown };
+
+class StartAtLogon {
  public:
-  virtual ~Registry() = default;
-  virtual std::int32_t RegCreateKeyEx(RegKey root, const std::string& subKey, std::uint32_t access,
-                                      RegKey* result) = 0;
-  virtual std::int32_t RegOpenKeyEx(RegKey root, const std::string& subKey, std::uint32_t access,
-                                    RegKey* result) = 0;
-  // The data bytes exactly as they are to be stored (REG_SZ: UTF-16LE with a zero character).
-  virtual std::int32_t RegSetValueEx(RegKey key, const std::string& valueName, std::uint32_t type,
-                                     std::span<const std::uint8_t> data) = 0;
-  virtual std::int32_t RegDeleteValue(RegKey key, const std::string& valueName) = 0;
-  virtual std::int32_t RegQueryInfoKey(RegKey key, std::uint32_t* subKeys, std::uint32_t* maxSubKeyLength,
-                                       std::uint32_t* maxClassLength) = 0;
-  // nameChars and classChars are the buffer sizes in characters, the terminator included.
-  virtual std::int32_t RegEnumKeyEx(RegKey key, std::uint32_t index, std::uint32_t nameChars,
-                                    std::uint32_t classChars, std::string* name) = 0;
-  virtual std::int32_t RegDeleteKey(RegKey key, const std::string& subKey) = 0;
-  virtual std::int32_t RegCloseKey(RegKey key) = 0;
+  virtual ~StartAtLogon() = default;
+  // Makes the scope start this program at logon; true when the change was made.
+  virtual bool Install(LogonScope scope) = 0;
+  // Makes the scope no longer start it; what the scope holds afterwards.
+  virtual LogonEntry Remove(LogonScope scope) = 0;
+  // What the scope holds now; asked with the right to read only, which an account has
+  // even where it may change nothing.
+  virtual LogonEntry Installed(LogonScope scope) = 0;
 };
 
-// --- Shell and clipboard -----------------------------------------------------------------------
+// --- Links and the clipboard ----------------------------------------------------------------------
 class Shell {
  public:
   virtual ~Shell() = default;
-  // ShellExecute; returns the system's result (greater than 32 on success).
-  virtual std::int64_t ShellExecute(Hwnd parent, const std::string& operation, const std::string& file,
-                                    const std::string& parameters, const std::string& directory,
-                                    std::int32_t show) = 0;
+  // Opens a link (a mailto: or web address) with the program the user chose for it, over
+  // the control panel; true when the system took it.
+  virtual bool OpenLink(const std::string& link) = 0;
+  // The clipboard, held for the control panel (a clipboard held for no window refuses
+  // text). false when it was refused or could not be opened.
   virtual bool ClipboardClear() = 0;
   virtual bool ClipboardSetText(const std::string& text) = 0;
 };
@@ -214,19 +159,41 @@ class Shell {
 // --- The program's own window and the toolkit ---------------------------------------------
 // What the toolkit delivers to the program (on the user-interface thread, between handlers
 // or inside a call that lets messages run).
+enum class MouseButton { Left, Right, Middle };
+// A press, a release, or the second press of a double click (the system's double-click
+// time and distance decide).
+enum class ButtonAction { Down, Up, Double };
+struct ButtonEvent {
+  MouseButton button = MouseButton::Left;
+  ButtonAction action = ButtonAction::Down;
+  bool operator==(const ButtonEvent&) const = default;
+};
+
 class AppEvents {
  public:
   virtual ~AppEvents() = default;
-  virtual void OnTimer() = 0;                                // Timer1 ticked
-  virtual void OnHookMouseMessage(std::uint32_t message) = 0;  // a mouse button message, any window
-  virtual void OnCommand(const std::string& control) = 0;    // a menu item or button was used
-  virtual void OnTerminate() = 0;                            // the window is being destroyed
+  virtual void OnTimer() = 0;                              // Timer1 ticked
+  virtual void OnButtonEvent(ButtonEvent event) = 0;       // a mouse button, over any window
+  virtual void OnCommand(const std::string& control) = 0;  // a menu item or button was used
+  virtual void OnTerminate() = 0;                          // the window is being destroyed
 };
 
 struct Size {
   double width = 0;
   double height = 0;
 };
+
+// The standard message box's button sets, and its answers (the numbers are Windows's, which
+// the scenario files and the transcripts carry).
+namespace box {
+inline constexpr std::int32_t kOk = 0;
+inline constexpr std::int32_t kYesNoCancel = 3;
+inline constexpr std::int32_t kYesNo = 4;
+inline constexpr std::int32_t kAnswerOk = 1;
+inline constexpr std::int32_t kAnswerCancel = 2;
+inline constexpr std::int32_t kAnswerYes = 6;
+inline constexpr std::int32_t kAnswerNo = 7;
+}  // namespace box
 
 class Toolkit {
  public:
@@ -237,13 +204,19 @@ class Toolkit {
   virtual void SetTimerInterval(int milliseconds) = 0;
   virtual void SetTimerEnabled(bool enabled) = 0;
   virtual bool TimerEnabled() = 0;
+  // Lets Timer1 sleep while nothing can change until the user acts: no tick comes until the
+  // pointer moves, a mouse button, Ctrl or Shift is pressed or released, or a command arrives.
+  // The ticks then resume at the timer's interval, the first within one interval of that
+  // input. The timer stays enabled; switching it off or setting its interval ends the sleep.
+  // A backend that cannot see those inputs keeps ticking.
+  virtual void PauseTimerUntilInput() = 0;
 
   // Lets pending window messages run once (one pass of the message pump).
   virtual void PumpMessages() = 0;
   // Lets pending window messages run, waiting up to `milliseconds` for more to arrive
   // (a pass of a polling loop that must not spin: the SAPI 4 wait).
   virtual void WaitForMessages(int milliseconds) = 0;
-  // The standard message box; returns its answer code (6 Yes, 7 No, 1 OK, 2 Cancel ...).
+  // The standard message box with one of the button sets above; returns its answer.
   virtual std::int32_t MessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) = 0;
   // The standard input box; "" when cancelled.
   virtual std::string InputBox(const std::string& prompt, const std::string& title,
@@ -252,12 +225,12 @@ class Toolkit {
   virtual void MinimizePanel() = 0;
   virtual void SetMenuChecked(const std::string& control, bool checked) = 0;
   virtual Hwnd PanelWindow() = 0;
-  // Switches the click hook on; mouse button messages then arrive as OnHookMouseMessage.
+  // Switches the click hook on; mouse buttons then arrive as OnButtonEvent.
   virtual void EnableClickHook() = 0;
 
-  // Primary screen size in twips and twips per pixel on each axis.
-  virtual std::optional<Size> ScreenSizeTwips() = 0;
-  virtual std::optional<Size> TwipsPerPixel() = 0;
+  // The primary screen's size in the display's pixels; an axis the system cannot measure
+  // is 0. nullopt when the size cannot be asked.
+  virtual std::optional<Size> ScreenSizePixels() = 0;
   // The seconds-since-midnight clock (wraps to 0 at midnight).
   virtual double SecondsSinceMidnight() = 0;
 
@@ -266,33 +239,50 @@ class Toolkit {
 };
 
 // --- Files -----------------------------------------------------------------------------------
-// Paths are as the program builds them: the program folder, "\", the name; or a bare name,
-// relative to the current directory. File content is converted between UTF-8 and the
-// system's single-byte code page by the backend.
+// A file is named by its place and its name; the backend knows where the place is (on
+// Windows the program's folder and the current directory, on Linux the XDG folders, in tests
+// a temporary folder). File content is converted between UTF-8 and what the system stores
+// (the single-byte code page on Windows) by the backend.
+enum class Place {
+  ProgramFolder,     // the program's own files: settings, run status, class lists, flags
+  CurrentDirectory,  // where an earlier version kept its first-run flag
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  virtual std::string ProgramFolder() = 0;   // without a trailing backslash
-  virtual std::string ExecutablePath() = 0;  // full path of the running executable
-  virtual bool FileExists(const std::string& path) = 0;
-  virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+  // The file's full path, as the program says or shows it to the user.
+  virtual std::string PathText(Place place, const std::string& name) = 0;
+  virtual bool FileExists(Place place, const std::string& name) = 0;
+  virtual std::optional<std::string> ReadFile(Place place, const std::string& name) = 0;
   // Replaces the whole content. At every moment the file holds either its old or its new
   // complete content. false when it cannot be written.
-  virtual bool WriteFile(const std::string& path, const std::string& content) = 0;
-  virtual bool AppendFile(const std::string& path, const std::string& content) = 0;
+  virtual bool WriteFile(Place place, const std::string& name, const std::string& content) = 0;
+  // Replaces the whole content in place, without waiting for the disk: what was written
+  // outlives the program's own crash, but a power cut or a full disk can leave the file
+  // short. For notes that only have to outlive the program. false when it cannot be
+  // written.
+  virtual bool OverwriteFile(Place place, const std::string& name, const std::string& content) = 0;
+  virtual bool AppendFile(Place place, const std::string& name, const std::string& content) = 0;
+  // A replacement that the end of the process cut short (a kill, a power cut) leaves its
+  // unfinished new content beside the file, which itself still holds its old content;
+  // this removes that leftover. true when there was one.
+  virtual bool RemoveUnfinishedWrite(Place place, const std::string& name) = 0;
 };
+
+// How the object under the pointer is found and read (platform/reading.h).
+class ReadingService;
 
 // Everything together, handed to the program at start.
 struct Platform {
-  WindowSystem& windows;
-  CrossProcess& blocks;
-  Accessibility& access;
+  ReadingService& reading;
   Multimedia& media;
   SpeechEngines& engines;
-  Registry& registry;
+  StartAtLogon& logon;
   Shell& shell;
   Toolkit& toolkit;
   FileSystem& files;
+  Input& input;
 };
 
 }  // namespace orv

@@ -14,9 +14,8 @@ bool FoundPastFirstPosition(const std::string& list, const std::string& what) { 
 void BadClasses::LearnBadClass() {
   // A missing class log learns the empty line.
   std::string line;
-  const std::string logPath = m_.ProgramFile("ClassName.txt");
-  if (m_.os.files.FileExists(logPath)) {
-    if (auto content = m_.os.files.ReadFile(logPath)) {
+  if (m_.os.files.FileExists(Place::ProgramFolder, kLogFileName)) {
+    if (auto content = m_.os.files.ReadFile(Place::ProgramFolder, kLogFileName)) {
       const auto lines = text::SplitLines(*content);
       if (!lines.empty()) line = text::Trim(lines.front());
     }
@@ -25,15 +24,14 @@ void BadClasses::LearnBadClass() {
   if (FoundPastFirstPosition(BadAccClassList, name)) return;
   if (FoundPastFirstPosition(BadClassList, line)) return;
 
-  const std::string listPath = m_.ProgramFile("BadClasses.txt");
   // A list file whose last line has no line end (edited by hand) gets one first, so that
   // the new entry does not run into the last one.
   std::string entry = line + "\r\n";
-  if (auto existing = m_.os.files.ReadFile(listPath); existing && !existing->empty()) {
+  if (auto existing = m_.os.files.ReadFile(Place::ProgramFolder, kListFileName); existing && !existing->empty()) {
     const char last = existing->back();
     if (last != '\n' && last != '\r') entry = "\r\n" + entry;
   }
-  m_.os.files.AppendFile(listPath, entry);
+  m_.os.files.AppendFile(Place::ProgramFolder, kListFileName, entry);
   if (text::Contains(line, "^")) {
     BadAccClassList += "," + line + ",";
   } else {
@@ -42,9 +40,8 @@ void BadClasses::LearnBadClass() {
 }
 
 void BadClasses::LoadBadClasses() {
-  const std::string listPath = m_.ProgramFile("BadClasses.txt");
-  if (!m_.os.files.FileExists(listPath)) return;
-  auto content = m_.os.files.ReadFile(listPath);
+  if (!m_.os.files.FileExists(Place::ProgramFolder, kListFileName)) return;
+  auto content = m_.os.files.ReadFile(Place::ProgramFolder, kListFileName);
   if (!content) return;
   for (const auto& raw : text::SplitLines(*content)) {
     const std::string line = text::Trim(raw);
@@ -56,7 +53,9 @@ void BadClasses::LoadBadClasses() {
 }
 
 void BadClasses::WriteClassLog(const std::string& line) {
-  m_.os.files.WriteFile(m_.ProgramFile("ClassName.txt"), line + "\r\n");
+  // Written three times an identification; it only has to outlive a crash of the program
+  // itself, so it is overwritten in place rather than replaced through the disk.
+  m_.os.files.OverwriteFile(Place::ProgramFolder, kLogFileName, line + "\r\n");
 }
 
 }  // namespace orv

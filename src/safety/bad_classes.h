@@ -1,4 +1,5 @@
-// The class log "\ClassName.txt" and the list of classes to avoid "\BadClasses.txt".
+// The class log "ClassName.txt" and the list of classes to avoid "BadClasses.txt", both in the
+// program's folder.
 //
 // In the careful-notes mode the dispatcher keeps the class it is inspecting in the class
 // log, marked with "^" while the accessibility reading runs. After a crash in that mode
@@ -16,6 +17,9 @@ class BadClasses {
  public:
   explicit BadClasses(Mouse& m) : m_(m) {}
 
+  static constexpr const char* kLogFileName = "ClassName.txt";
+  static constexpr const char* kListFileName = "BadClasses.txt";
+
   std::string BadClassList;     // ",Class," entries: no class reader for these
   std::string BadAccClassList;  // ",^Class," entries: not even the accessibility reading
 
@@ -24,7 +28,8 @@ class BadClasses {
   void LearnBadClass();
   // Adds every line of the list file to its list, each once.
   void LoadBadClasses();
-  // Replaces the class log's content with one line.
+  // Replaces the class log's content with one line (overwritten in place: the log has to
+  // outlive a crash of the program, not of the system).
   void WriteClassLog(const std::string& line);
 
  private:

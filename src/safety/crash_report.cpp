@@ -1,15 +1,16 @@
 #include "safety/crash_report.h"
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/accessibility_reader.h"
+#include "explore/clicks.h"
+#include "explore/dispatcher.h"
 #include "safety/support_address.h"
+#include "speech/speech_engine.h"
+#include "speech/spoken_prompts.h"
 #include "text/text.h"
+#include "tones/midi_output.h"
 
 namespace orv {
-
-namespace {
-constexpr std::int32_t kShowNormal = 1;
-}
 
 std::string PercentEncode(const std::string& text, const std::string& keep) {
   static const char* hex = "0123456789ABCDEF";
@@ -41,8 +42,8 @@ void CrashReport::mnuTroubleCrashReport_Click() {
       "Brenwick is serious about reliability.  In the unlikely "
       "event that viewing a certain object were to crash Orvella, you could "
       "use this tool to send us a crash report. Do you need to send one?",
-      win::MB_YESNO, "Crash Report Dialog");
-  if (answer != win::IDYES) {
+      box::kYesNo, "Crash Report Dialog");
+  if (answer != box::kAnswerYes) {
     m_.speech.SpeakAndWait("Crash Report canceled");
     return;
   }
@@ -77,14 +78,25 @@ void CrashReport::MakeCrashReport() {
   m_.midi.StopChannelNote(kHorizontalChannel);
   m_.midi.StopChannelNote(kVerticalChannel);
   m_.os.shell.ClipboardClear();
-  m_.os.shell.ClipboardSetText(ReportText());
-  m_.os.shell.ShellExecute(m_.os.toolkit.PanelWindow(), "open", MailLink(), "", "", kShowNormal);
-  m_.speech.SpeakAndWait(
-      "I have asked your browser to create an email message that you can send.\r\n"
-      "I have also copied some special information to your windows clipboard. \r\n"
-      "Please paste it into the email message, and then add your description \r\n"
-      "of the troublesome object, and what program it is part of, including \r\n"
-      "the version number and Home Web Page U R L, if you have it.");
+  const bool copied = m_.os.shell.ClipboardSetText(ReportText());
+  m_.os.shell.OpenLink(MailLink());
+  if (copied) {
+    m_.speech.SpeakAndWait(
+        "I have asked your browser to create an email message that you can send.\r\n"
+        "I have also copied some special information to your windows clipboard. \r\n"
+        "Please paste it into the email message, and then add your description \r\n"
+        "of the troublesome object, and what program it is part of, including \r\n"
+        "the version number and Home Web Page U R L, if you have it.");
+  } else {
+    // Never claim the report is on the clipboard when the system refused it.
+    m_.speech.SpeakAndWait(
+        "I have asked your browser to create an email message that you can send.\r\n"
+        "I could NOT copy the special information to your windows clipboard. \r\n"
+        "To try again, choose Send Crash Report in the TroubleShooting menu. \r\n"
+        "Otherwise describe in the email message the troublesome object, \r\n"
+        "and what program it is part of, including \r\n"
+        "the version number and Home Web Page U R L, if you have it.");
+  }
   CrashReportMode = false;
 }
 

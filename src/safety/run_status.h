@@ -15,6 +15,8 @@ class RunStatusCheck {
  public:
   explicit RunStatusCheck(Mouse& m) : m_(m) {}
 
+  static constexpr const char* kFileName = "status.txt";
+
   // "normal", "logging" or "running"; "logging" switches the class log on.
   std::string RunStatus;
 
@@ -23,6 +25,9 @@ class RunStatusCheck {
   void CheckRunStatusAtStartup();
   // Replaces the status file's content with one line.
   void WriteStatus(const std::string& word);
+  // Ends the process on the user's word (terms declined, no MIDI wanted): the run ended
+  // cleanly, so the next start asks nothing about a crash. Never returns.
+  void EndOnPurpose();
 
  private:
   Mouse& m_;

@@ -1,8 +1,8 @@
-// Start with Windows: the "Orvella" value under the machine-wide Run key, holding the
-// quoted full path of the running executable.
+// Start with Windows: the commands that make the program start, or no longer start, when a
+// user logs on. The start for every user comes first; an account without administrator
+// rights cannot make it, and then gets a start of its own, for when that account logs on.
+// Each command says truthfully what was done.
 #pragma once
-
-#include <string>
 
 namespace orv {
 
@@ -12,18 +12,10 @@ class AutoStart {
  public:
   explicit AutoStart(Mouse& m) : m_(m) {}
 
-  static constexpr const char* kRunKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-  static constexpr const char* kValueName = "Orvella";
-
   void mnuProgramMakeAutoStart_Click();
   void mnuProgramMakeNotAutoStart_Click();
 
-  // What the Run value holds: the executable's full path in quotes, so that Windows starts
-  // this program and no other of the same name, whatever the path's blanks.
-  std::string RunCommandLine();
-
  private:
-  void SetRunValue();
   Mouse& m_;
 };
 

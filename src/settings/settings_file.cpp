@@ -5,7 +5,11 @@
 #include <optional>
 
 #include "core/mouse.h"
+#include "speech/speech_engine.h"
 #include "text/text.h"
+#include "tones/midi_output.h"
+#include "tones/position_melody.h"
+#include "tones/tone_commands.h"
 
 namespace orv {
 
@@ -76,19 +80,19 @@ std::string SettingsFile::SettingsText() {
 void SettingsFile::WriteSettings() {
   // The file system replaces the whole file in one step: a crash or power cut leaves either
   // the old or the new settings, never a part. A failed write leaves the old file as it was.
-  m_.os.files.WriteFile(m_.ProgramFile(kFileName), SettingsText());
+  m_.os.files.WriteFile(Place::ProgramFolder, kFileName, SettingsText());
 }
 
 void SettingsFile::ReadSettings() {
-  const std::string path = m_.ProgramFile(kFileName);
-  if (!m_.os.files.FileExists(path)) return;
+  if (!m_.os.files.FileExists(Place::ProgramFolder, kFileName)) return;
   auto& speech = m_.speech;
   auto& melody = m_.melody;
 
   // The speed the engine reported after the file's speed was applied; put back after the
-  // voice is selected (selecting a voice may change the speed).
-  std::optional<std::int32_t> speedToRestore;
-  const auto content = m_.os.files.ReadFile(path);
+  // voice is selected (selecting a voice may change the speed). A file without a speed
+  // entry puts back 0, which SAPI 4 refuses (its speed then stays as it is).
+  std::int32_t speedToRestore = 0;
+  const auto content = m_.os.files.ReadFile(Place::ProgramFolder, kFileName);
   for (const auto& line : content ? text::SplitLines(*content) : std::vector<std::string>{}) {
     const std::string value = ValueText(line);
     auto storeInteger = [&](std::int32_t& field) {
@@ -128,23 +132,22 @@ void SettingsFile::ReadSettings() {
     }
   }
 
-  // A file without a usable speed entry leaves the speed as it is.
-  if (!speedToRestore) speedToRestore = speech.GetSpeed();
   if (speech.SapiVersion == 5 && speech.Sapi5) {
     speech.ApplyVoiceSelection();
+    // A stored 0 would silence the voice for good: it is raised to the lowest audible volume.
+    speech.VoiceVolume = SpeechEngine::AudibleVolume(speech.VoiceVolume);
     speech.Sapi5->SetVolume(speech.VoiceVolume);
     speech.Sapi5->Speak(" ", std::nullopt);
   } else if (speech.SapiVersion == 4 && speech.Sapi4) {
     speech.ApplyVoiceSelection();
     speech.Sapi4->Speak(" ");
   }
-  if (speedToRestore) speech.SetSpeed(*speedToRestore);
+  speech.SetSpeed(speedToRestore);
 }
 
 void SettingsFile::ReadSapiSelection() {
-  const std::string path = m_.ProgramFile(kFileName);
-  if (!m_.os.files.FileExists(path)) return;
-  const auto content = m_.os.files.ReadFile(path);
+  if (!m_.os.files.FileExists(Place::ProgramFolder, kFileName)) return;
+  const auto content = m_.os.files.ReadFile(Place::ProgramFolder, kFileName);
   if (!content) return;
   for (const auto& line : text::SplitLines(*content)) {
     if (line.find("SapiSelection = ") == std::string::npos) continue;

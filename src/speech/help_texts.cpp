@@ -1,16 +1,23 @@
 #include "speech/help_texts.h"
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "core/version.h"
+#include "explore/clicks.h"
+#include "safety/run_status.h"
+#include "speech/speech_engine.h"
+#include "speech/spoken_prompts.h"
 #include "text/text.h"
+#include "tones/midi_output.h"
 
 namespace orv {
 
 std::string HelpTexts::Greeting() { return "Hello, and welcome to Orvella, the Audio Mouse \"Driver\".  "; }
 
+std::string HelpTexts::AboutTitle() { return std::string("Orvella version ") + ProgramVersion(); }
+
 std::string HelpTexts::Instructions() {
   return std::string("This mouse driver lets you hear your mouse position as two tones.  ") +
-         "The lower tone tells your horizontal position, and the higher " +
+         "The higher tone tells your horizontal position, and the lower " +
          "tone tells your vertical position.  When you stop moving, the " +
          "tones stop.  As you get used to identifying your location, the " +
          "computer screen should begin to take shape in front of your " +
@@ -34,7 +41,7 @@ std::string HelpTexts::TermsOfUse() {
 
 void HelpTexts::SpeakAndShowInstructions() {
   m_.speech.SpeakNow(SpokenInstructions());  // returns at once; the box opens while it speaks
-  m_.os.toolkit.MessageBox(Instructions(), win::MB_OK, "Orvella Instructions");
+  m_.os.toolkit.MessageBox(Instructions(), box::kOk, "Orvella Instructions");
   m_.speech.SpeakAndWait("thank you");
 }
 
@@ -55,15 +62,15 @@ void HelpTexts::mnuHelpInstructions_Click() {
 
 void HelpTexts::mnuHelpAbout_Click() {
   const bool timerWasOn = Pause();
-  m_.prompts.SpokenMsgBox(Greeting(), win::MB_OK, "Orvella");
+  m_.prompts.SpokenMsgBox(Greeting(), box::kOk, AboutTitle());
   m_.speech.SpeakNow("OK.");
   m_.SetTimer1(timerWasOn);
 }
 
 void HelpTexts::RunFirstRunGreeting() {
-  if (m_.prompts.SpokenMsgBox(Greeting() + TermsOfUse() + "Do you agree?", win::MB_YESNO, "Orvella") != win::IDYES) {
+  if (m_.prompts.SpokenMsgBox(Greeting() + TermsOfUse() + "Do you agree?", box::kYesNo, "Orvella") != box::kAnswerYes) {
     m_.speech.SpeakNow("O K nevermind.");
-    m_.os.toolkit.EndProcess();
+    m_.runStatus.EndOnPurpose();
   }
   m_.speech.SpeakAndWait("thank you");
   SpeakAndShowInstructions();

@@ -13,6 +13,9 @@ class HelpTexts {
 
   // The greeting, ending with a period and two spaces.
   static std::string Greeting();
+  // The title of the About box, which names the version: a screen reader reads it with the
+  // box, while the program's own voice says only the greeting.
+  static std::string AboutTitle();
   // The instructions as shown in their box.
   static std::string Instructions();
   // The instructions as spoken: the same text with the words the engine says badly

@@ -1,7 +1,9 @@
 #include "speech/speech_engine.h"
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/clicks.h"
+#include "settings/settings_file.h"
+#include "speech/spoken_prompts.h"
 #include "speech/text_preparation.h"
 #include "text/text.h"
 
@@ -14,6 +16,8 @@ constexpr int kSapi4PollMs = 10;
 constexpr const char* kNoVoice = "I'm sorry but there is no voice that Orvella can use.";
 constexpr const char* kFemaleVoice = "Mfg=Microsoft;Gender=1";
 constexpr const char* kMaleVoice = "Mfg=Microsoft;Gender=0";
+constexpr const char* kChoiceCancelled =
+    "I will use S eigh P I 5 this time. I will ask you again the next time you start Orvella.";
 }  // namespace
 
 void SpeechEngine::SendText(const std::string& text) {
@@ -27,9 +31,13 @@ void SpeechEngine::SendText(const std::string& text) {
   }
 }
 
-void SpeechEngine::SpeakIfNew(std::string& text) {
-  if (m_.prep.GetSpokenClassName() == "tray clock w class") text = ClockReading(text);
-  if (auto shift = m_.KeyDown(win::VK_SHIFT)) m_.ShiftDown = *shift;
+void SpeechEngine::SpeakIfNew(std::string& text, TextOrigin origin) {
+  // The class words are computed on every call; only what was read from the clock itself
+  // becomes a time.
+  if (m_.prep.GetSpokenClassName() == "tray clock w class" && origin == TextOrigin::Screen) {
+    text = ClockReading(text);
+  }
+  if (auto shift = m_.KeyDown(Key::Shift)) m_.ShiftDown = *shift;
   if (text == LastSpokenText) return;
   LastSpokenText = text;
   if (text::IsBlank(text)) return;  // a waiting prefix stays for the next text
@@ -88,25 +96,10 @@ void SpeechEngine::ChooseSpeechEngine() {
 
   if (m_.Sapi5Available && m_.Sapi4Available) {
     m_.settings.ReadSapiSelection();
+    // A remembered value the program does not know (a damaged line) remembers nothing.
+    if (SapiVersion != 4 && SapiVersion != 5) SapiVersion = 0;
     ChosenSapiVersion = SapiVersion;
-    if (SapiVersion == 0) {
-      while (SapiVersion != 4 && SapiVersion != 5) {
-        Sapi5->SetRate(2);
-        Sapi5->Speak(" ", kAsync | kPurge);
-        Sapi5->Speak(
-            "Pleez wait until I'm done saying this, then pleez select S eigh P I 4, or S eigh P I 5, by typing 4 "
-            "or 5, and hit enter",
-            std::nullopt);
-        const std::string answer = m_.os.toolkit.InputBox(
-            "Please select SAPI4 or SAPI5 by typing 4 or 5 and hit enter", "You have both versions present", "5");
-        SapiVersion = text::RoundToInt32(text::LeadingNumber(answer)).value_or(0);
-      }
-      ChosenSapiVersion = SapiVersion;
-      m_.prompts.SpokenMsgBox(
-          "I will remember this setting. To clear it so you can choose sapi version next time, select Clear "
-          "Sapi version from the Voice menu.",
-          win::MB_OK, "Orvella");
-    }
+    if (SapiVersion == 0) AskSapiVersion();
   } else if (m_.Sapi5Available) {
     SapiVersion = 5;
   } else if (m_.Sapi4Available) {
@@ -119,9 +112,38 @@ void SpeechEngine::ChooseSpeechEngine() {
     Sapi4.reset();
   } else {
     Sapi4.reset();
-    m_.os.toolkit.MessageBox(kNoVoice, win::MB_OK, "Orvella");
+    m_.os.toolkit.MessageBox(kNoVoice, box::kOk, "Orvella");
     m_.os.toolkit.EndProcess();
   }
+}
+
+void SpeechEngine::AskSapiVersion() {
+  int cancels = 0;
+  while (SapiVersion != 4 && SapiVersion != 5) {
+    if (cancels >= kChoiceCancels) {
+      // The user wants out of the question: this run speaks through SAPI 5, and the next
+      // start asks again.
+      SapiVersion = 5;
+      Sapi5->Speak(" ", kAsync | kPurge);
+      Sapi5->Speak(kChoiceCancelled, std::nullopt);
+      return;
+    }
+    Sapi5->SetRate(2);
+    Sapi5->Speak(" ", kAsync | kPurge);
+    Sapi5->Speak(
+        "Pleez wait until I'm done saying this, then pleez select S eigh P I 4, or S eigh P I 5, by typing 4 "
+        "or 5, and hit enter",
+        std::nullopt);
+    const std::string answer = m_.os.toolkit.InputBox("Please select SAPI4 or SAPI5 by typing 4 or 5 and hit enter",
+                                                      "You have both versions present", "5");
+    if (answer.empty()) ++cancels;
+    SapiVersion = text::RoundToInt32(text::LeadingNumber(answer)).value_or(0);
+  }
+  ChosenSapiVersion = SapiVersion;
+  m_.prompts.SpokenMsgBox(
+      "I will remember this setting. To clear it so you can choose sapi version next time, select Clear "
+      "Sapi version from the Voice menu.",
+      box::kOk, "Orvella");
 }
 
 void SpeechEngine::ApplyVoiceSelection() {
@@ -154,6 +176,7 @@ void SpeechEngine::SetUpVoice() {
     ApplyVoiceSelection();
     Sapi5->SetRate(2);
     if (VoiceVolume == 0) VoiceVolume = 80;
+    VoiceVolume = AudibleVolume(VoiceVolume);
     Sapi5->SetVolume(VoiceVolume);
   } else if (SapiVersion == 4) {
     ApplyVoiceSelection();

@@ -1,7 +1,8 @@
 #include "speech/spoken_prompts.h"
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/clicks.h"
+#include "speech/speech_engine.h"
 #include "text/text.h"
 
 namespace orv {
@@ -12,20 +13,20 @@ std::int32_t SpokenPrompts::SpokenMsgBox(const std::string& prompt, std::int32_t
   m_.SetTimer1(false);
   m_.clicks.ClickText.clear();
   switch (buttons) {
-    case win::MB_OK:
+    case box::kOk:
       m_.speech.SpeakNow(spoken + " Hit Enter.");
       break;
-    case win::MB_YESNOCANCEL:
+    case box::kYesNoCancel:
       m_.speech.SpeakNow(spoken + " Y for yes, N for No, Escape for Nevermind.");
       break;
-    case win::MB_YESNO:
+    case box::kYesNo:
       m_.speech.SpeakNow(spoken + " Y for yes, N for No.");
       break;
     default:
       break;
   }
   const std::int32_t answer = m_.os.toolkit.MessageBox(prompt, buttons, title);
-  m_.speech.SpeakNow(answer == win::IDYES ? "Yes." : answer == win::IDNO ? "No." : "Thank you.");
+  m_.speech.SpeakNow(answer == box::kAnswerYes ? "Yes." : answer == box::kAnswerNo ? "No." : "Thank you.");
   m_.SetTimer1(timerWasOn);
   return answer;
 }

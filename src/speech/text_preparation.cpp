@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/dispatcher.h"
 #include "text/text.h"
 
 namespace orv {
@@ -101,7 +101,7 @@ std::string SpokenClassNameFor(const std::string& className, bool spelling) {
 }
 
 bool TextPreparation::SpellingMode() {
-  auto shift = m_.KeyDown(win::VK_SHIFT);
+  auto shift = m_.KeyDown(Key::Shift);
   return shift.value_or(false) && !m_.AnnouncingTopWindow;
 }
 

@@ -21,7 +21,17 @@ class TextPreparation {
  public:
   explicit TextPreparation(Mouse& m) : m_(m) {}
 
+  // Words that ride on the next text spoken ("Desktop, ", "Tasck-Bar-"); the speech engine
+  // takes them with that text.
   std::string SpeechPrefix;
+  void PrefixNextText(std::string words) { SpeechPrefix = std::move(words); }
+  void DropPrefix() { SpeechPrefix.clear(); }
+  // The words taken back before any text took them; none are left waiting.
+  std::string TakePrefix() {
+    std::string words = std::move(SpeechPrefix);
+    SpeechPrefix.clear();
+    return words;
+  }
   std::string SpokenClassName;
 
   // mOfficialClassName in words; stores and returns SpokenClassName.

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "explore/clicks.h"
+#include "settings/settings_file.h"
+#include "speech/speech_engine.h"
+#include "speech/spoken_prompts.h"
 #include "text/text.h"
+#include "tones/midi_output.h"
 
 namespace orv {
 
@@ -21,7 +25,7 @@ void VoiceCommands::ChangeSpeed(bool faster) {
     if (!faster && *speed < slowest) speech.SetSpeed(slowest);
   }
   m_.PumpMessages();
-  speech.SpeakIfNew(std::string(faster ? "speeding up voice" : "slowing down voice"));
+  speech.SpeakIfNew(std::string(faster ? "speeding up voice" : "slowing down voice"), TextOrigin::Program);
   m_.settings.WriteSettings();
   m_.clicks.ClickText.clear();
 }
@@ -52,23 +56,31 @@ void VoiceCommands::mnuVoiceVolume_Click() {
   m_.midi.StopChannelNote(kHorizontalChannel);
   m_.midi.StopChannelNote(kVerticalChannel);
   // Written the way a number is shown with room for its sign: 80 gives " 80".
-  const std::string current = (speech.VoiceVolume >= 0 ? " " : "") + text::FormatNumber(speech.VoiceVolume);
+  std::string current = speech.VoiceVolume >= 0 ? " " : "";
+  current += text::FormatNumber(speech.VoiceVolume);
   const std::string answer = m_.prompts.SpokenInputBox(
       "Voice Volume is now " + current + " percent.  Please enter the New value for Voice Volume.", "InputBox",
       current);
   const double number = text::LeadingNumber(answer);
   // An answer without a number is taken only when it holds a 0 somewhere.
   if (number == 0 && !text::Contains(answer, "0")) return;
-  const auto volume = text::RoundToInt32(std::clamp(number, 0.0, 100.0));
-  if (!volume) return;
+  const auto answered = text::RoundToInt32(std::clamp(number, 0.0, 100.0));
+  if (!answered) return;
+  // Never so low that the prompts which could raise it again go unheard.
+  const std::int32_t volume = SpeechEngine::AudibleVolume(*answered);
   if (speech.SapiVersion == 5 && speech.Sapi5) {
-    speech.Sapi5->SetVolume(*volume);
+    speech.Sapi5->SetVolume(volume);
   } else if (speech.SapiVersion == 4 && speech.Sapi4) {
-    speech.Sapi4->SetVolumeLeft(*volume);
-    speech.Sapi4->SetVolumeRight(*volume);
+    speech.Sapi4->SetVolumeLeft(volume);
+    speech.Sapi4->SetVolumeRight(volume);
   }
-  speech.VoiceVolume = *volume;
+  speech.VoiceVolume = volume;
   m_.settings.WriteSettings();
+  if (volume != *answered) {
+    speech.SpeakAndWait("Voice Volume is now " + text::FormatNumber(volume) +
+                        " percent, the lowest that can be heard. To silence the voice, use Mute Voice in the Voice "
+                        "menu.");
+  }
 }
 
 void VoiceCommands::mnuVoiceMute_Click() {
@@ -79,11 +91,11 @@ void VoiceCommands::mnuVoiceMute_Click() {
 
 void VoiceCommands::mnuVoiceClearSapiVersion_Click() {
   // Reaches the settings file with the next write; the engine in use stays for this run.
-  m_.speech.ChosenSapiVersion = 0;
+  m_.speech.ForgetChosenSapiVersion();
   m_.prompts.SpokenMsgBox(
       "Next time you start Orvella, if you have both sapi 4 and sapi 5 then you will get to choose which version of "
       "Sapi to use.",
-      win::MB_OK, "Orvella");
+      box::kOk, "Orvella");
 }
 
 }  // namespace orv

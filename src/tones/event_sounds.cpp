@@ -1,6 +1,7 @@
 #include "tones/event_sounds.h"
 
 #include "core/mouse.h"
+#include "tones/midi_output.h"
 
 namespace orv {
 

@@ -1,6 +1,8 @@
 #include "tones/instrument_presets.h"
 
 #include "core/mouse.h"
+#include "tones/midi_output.h"
+#include "tones/position_melody.h"
 
 namespace orv {
 

@@ -1,7 +1,8 @@
 #include "tones/midi_output.h"
 
 #include "core/mouse.h"
-#include "platform/win_constants.h"
+#include "safety/run_status.h"
+#include "speech/spoken_prompts.h"
 
 namespace orv {
 
@@ -13,32 +14,34 @@ constexpr const char* kFailurePrompt =
     "If the other program is not running anymore then you'll need to reboot to free up your midi port again. Do "
     "you want to run without midi?";
 
-std::uint32_t Pack(std::uint32_t status, std::int32_t data1, std::int32_t data2) {
-  // Values are not masked: what the channel table holds is sent unchanged.
-  return status + 256u * static_cast<std::uint32_t>(data1) + 65536u * static_cast<std::uint32_t>(data2);
-}
+// Status bytes of the three messages, before the channel is added.
+constexpr int kProgramChange = 0xC0;
+constexpr int kNoteOn = 0x90;
+constexpr int kNoteOff = 0x80;
+
+std::uint8_t Status(int kind, int channel) { return static_cast<std::uint8_t>(kind + channel); }
 }  // namespace
 
 bool MidiOutput::AskRunWithoutMidi() {
-  return m_.prompts.SpokenMsgBox(kFailurePrompt, win::MB_YESNO, kFailureTitle) == win::IDYES;
+  return m_.prompts.SpokenMsgBox(kFailurePrompt, box::kYesNo, kFailureTitle) == box::kAnswerYes;
 }
 
 void MidiOutput::OpenMidiDevice() {
   // The device is already open (MIDI switched on again after a tone command reopened it):
   // keep the open handle rather than opening a second one and losing the first.
   if (MidiOpen) return;
-  const auto devices = static_cast<std::int16_t>(m_.os.media.MidiOutGetNumDevs());
+  const auto devices = static_cast<std::int16_t>(m_.os.media.MidiOutputCount());
   if (devices < 1 && !MidiFailureWarned) {
-    if (!AskRunWithoutMidi()) m_.os.toolkit.EndProcess();
+    if (!AskRunWithoutMidi()) m_.runStatus.EndOnPurpose();
     MidiFailureWarned = true;
     return;
   }
-  const MidiOpenResult opened = m_.os.media.MidiOutOpen(win::MIDI_MAPPER);
+  const MidiOpenResult opened = m_.os.media.OpenMidiOutput();
   if (opened.result != 0) {
     if (!MidiFailureWarned) {
       if (!AskRunWithoutMidi()) {
         CloseSoundDevices();
-        m_.os.toolkit.EndProcess();
+        m_.runStatus.EndOnPurpose();
       }
       MidiFailureWarned = true;
     }
@@ -51,7 +54,7 @@ void MidiOutput::OpenMidiDevice() {
 void MidiOutput::CloseMidiDevice() {
   if (!MidiOpen) return;
   for (int channel = 0; channel < 16; ++channel) StopChannelNote(channel);
-  m_.os.media.MidiOutClose(MidiOutHandle);
+  m_.os.media.CloseMidiOutput(MidiOutHandle);
   MidiOpen = false;
 }
 
@@ -79,8 +82,7 @@ void MidiOutput::StopChannelNote(int channel) {
 
 void MidiOutput::CloseSoundDevices() {
   CloseMidiDevice();
-  // Asynchronous, no default sound, looping.
-  m_.os.media.PlaySound("1", 1, 11);
+  m_.os.media.StopProgramSounds();
 }
 
 void MidiOutput::mnuMidiOnOff_Click() {
@@ -94,15 +96,15 @@ void MidiOutput::mnuMidiOnOff_Click() {
 }
 
 void MidiOutput::SendProgramChange(int channel, std::int32_t program) {
-  m_.os.media.MidiOutShortMsg(MidiOutHandle, Pack(0xC0u + static_cast<std::uint32_t>(channel), program, 0));
+  m_.os.media.SendMidi(MidiOutHandle, Status(kProgramChange, channel), program, 0);
 }
 
 void MidiOutput::SendNoteOn(int channel, std::int32_t note, std::int32_t velocity) {
-  m_.os.media.MidiOutShortMsg(MidiOutHandle, Pack(0x90u + static_cast<std::uint32_t>(channel), note, velocity));
+  m_.os.media.SendMidi(MidiOutHandle, Status(kNoteOn, channel), note, velocity);
 }
 
 void MidiOutput::SendNoteOff(int channel, std::int32_t note, std::int32_t velocity) {
-  m_.os.media.MidiOutShortMsg(MidiOutHandle, Pack(0x80u + static_cast<std::uint32_t>(channel), note, velocity));
+  m_.os.media.SendMidi(MidiOutHandle, Status(kNoteOff, channel), note, velocity);
 }
 
 }  // namespace orv

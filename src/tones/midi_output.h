@@ -1,7 +1,7 @@
 // The MIDI output device and its channel table.
 //
-// All sound goes to one device opened through the system's MIDI mapper and driven with
-// short messages: program change, note-on and note-off. Channel 12 carries the event
+// All sound goes to one device, the system's default MIDI output, driven with short
+// messages: program change, note-on and note-off. Channel 12 carries the event
 // sounds, 13 the horizontal (higher) position tone, 14 the vertical (lower) one.
 #pragma once
 
@@ -39,7 +39,7 @@ class MidiOutput {
   void mnuMidiOnOff_Click();
 
   // One short message each, sent with whatever MidiOutHandle holds; data values are sent
-  // unmasked.
+  // as the channel table holds them, unmasked.
   void SendProgramChange(int channel, std::int32_t program);
   void SendNoteOn(int channel, std::int32_t note, std::int32_t velocity);
   void SendNoteOff(int channel, std::int32_t note, std::int32_t velocity);

@@ -5,6 +5,7 @@
 
 #include "core/mouse.h"
 #include "text/text.h"
+#include "tones/midi_output.h"
 
 namespace orv {
 

@@ -78,7 +78,11 @@ class PositionMelody {
 
   NoteTableArray NoteTable{};
   std::int32_t MelodyFormat = 0;
+  // The preset (1 to 8) whose instruments the tones play, or kOwnInstruments.
   std::int32_t InstrumentPreset = 0;
+  static constexpr std::int32_t kOwnInstruments = 0;
+  // An instrument chosen by hand: the tones follow no preset any more.
+  void LeavePreset() { InstrumentPreset = kOwnInstruments; }
   std::int32_t HorizontalVolume = 0;
   std::int32_t VerticalVolume = 0;
   float KeyboardScaling = 0.0f;

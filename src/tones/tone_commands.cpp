@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "core/mouse.h"
+#include "settings/settings_file.h"
+#include "speech/spoken_prompts.h"
 #include "text/text.h"
 #include "tones/instrument_presets.h"
+#include "tones/midi_output.h"
+#include "tones/position_melody.h"
 
 namespace orv {
 
@@ -65,7 +69,7 @@ void ToneCommands::ChangeInstrument(int channel, const std::string& title, const
     // still leave the preset.
     if (auto program = Rounded(answer); program && *program > 0) {
       m_.midi.SetChannelProgram(channel, *program);
-      m_.melody.InstrumentPreset = 0;
+      m_.melody.LeavePreset();
     }
   });
 }

@@ -7,8 +7,12 @@ way a user would, and reads what the program said (sapi5.log), played (midi.log)
 wrote (its files, the registry, the clipboard, mail.log).
 """
 import argparse
+import ctypes
+import ctypes.util
 import json
 import os
+import random
+import re
 import shutil
 import signal
 import statistics
@@ -42,6 +46,30 @@ def win_path(linux_path):
 
 def center(rect):
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+def prefix_pids(windows_path=None, linux_name=None):
+    """The Linux processes of this run's prefix: by the Windows path Wine names them with, or
+    by the start of a Linux program's name (wineserver, wineserver64)."""
+    prefix = b"WINEPREFIX=" + os.environ["WINEPREFIX"].encode()
+    pids = []
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % d, "rb") as f:
+                first = f.read().split(b"\0")[0]
+            if windows_path and first.lower() != windows_path.lower().encode():
+                continue
+            if linux_name and not os.path.basename(first).startswith(linux_name.encode()):
+                continue
+            with open("/proc/%s/environ" % d, "rb") as f:
+                if prefix not in f.read().split(b"\0"):
+                    continue
+        except OSError:
+            continue
+        pids.append(int(d))
+    return pids
 
 
 class Log:
@@ -119,7 +147,10 @@ class Desk:
         self.speech4 = Log(os.path.join(self.logs, "sapi4.log"))
         self.midi = Log(os.path.join(self.logs, "midi.log"))
         self.mail = Log(os.path.join(self.logs, "mail.log"))
+        self.target = Log(os.path.join(self.logs, "target.log"))
         self.probe = Probe("C:\\orvtest\\x64\\probe.exe")
+        # The folder a package was unpacked into, when the journeys test its programs there.
+        self.unpacked = args.unpacked
         self.children = []
         self.runs = []
         self.layout = {}
@@ -215,6 +246,25 @@ class Desk:
         with open(layout) as f:
             self.layout = json.load(f)
 
+    def set_desktop_layout(self, name):
+        """Rebuilds the target's desktop in another of Explorer's layouts (classic, workerw,
+        progman-workerw) and reads the layout once its icons are placed."""
+        index = ("classic", "workerw", "progman-workerw").index(name)
+        r = self.probe("send", self.window("main")["hwnd"], 0x8001, index, 0)
+        check(r.get("ok"), "the target did not take the desktop layout %s" % name)
+        path = os.path.join(self.run, "layout.json")
+        deadline = time.time() + 5
+        while True:
+            time.sleep(0.6)  # the icons are placed at the target's next half-second tick
+            with open(path) as f:
+                layout = json.load(f)
+            if layout.get("desktopLayout") == name:
+                break
+            check(time.time() < deadline, "the target's layout never showed the desktop %s" % name)
+        time.sleep(0.6)
+        with open(path) as f:
+            self.layout = json.load(f)
+
     def window(self, name):
         for w in self.layout["windows"]:
             if w["name"] == name:
@@ -233,10 +283,11 @@ class Orvella:
 
     count = 0
 
-    def __init__(self, desk, bits, exe, folder):
+    def __init__(self, desk, bits, exe, folder, name="Orvella.exe"):
         self.desk = desk
         self.bits = bits
-        self.folder = folder  # Linux path of the program folder
+        self.folder = folder  # Linux path of the program folder, somewhere in the prefix's drive C
+        self.name = name  # the program file's name in that folder
         self.exe = exe
         self.proc = None  # the launcher
         self.lpid = None  # the Linux process of the program itself
@@ -254,6 +305,11 @@ class Orvella:
     def file(self, name):
         return os.path.join(self.folder, name)
 
+    def win_exe(self):
+        """The program file's Windows path, as the program's process is named."""
+        inside = os.path.relpath(self.folder, self.desk.drive_c).replace("/", "\\")
+        return "C:\\%s\\%s" % (inside, self.name)
+
     def read(self, name):
         try:
             with open(self.file(name), "rb") as f:
@@ -265,20 +321,35 @@ class Orvella:
         self.speech_mark = self.desk.speech.mark()
         self.midi_mark = self.desk.midi.mark()
         self.started_at = time.time() * 1000
-        exe = "C:\\%s\\Orvella.exe" % os.path.basename(self.folder)
+        exe = self.win_exe()
         # What Wine says about the process (a crash's backtrace among it) is kept per run.
         Orvella.count += 1
         self.console = os.path.join(self.desk.logs, "orvella-%02d-%s.txt" % (Orvella.count, os.path.basename(self.folder)))
         before = self.program_pids()
         with open(self.console, "wb") as out:
             self.proc = subprocess.Popen(["wine", exe], cwd=self.folder, stdout=out, stderr=subprocess.STDOUT)
-        deadline = time.time() + 20
+        deadline = time.time() + 30  # (a busy machine: the kills start it again and again)
+        relaunches = 0
         while True:
             new = self.program_pids() - before
             if new:
                 self.lpid = min(new)
                 break
-            check(time.time() < deadline, "no process runs %s" % exe)
+            # Right after a kill, Wine's launcher sometimes fails at once ("Application could
+            # not be started ... ShellExecuteEx failed: Internal error") while the killed
+            # process is still being cleaned up: it is started again, twice at most.
+            if self.proc.poll() not in (None, 0) and relaunches < 2 and time.time() < deadline:
+                relaunches += 1
+                time.sleep(1.0)
+                with open(self.console, "ab") as out:
+                    self.proc = subprocess.Popen(["wine", exe], cwd=self.folder, stdout=out, stderr=subprocess.STDOUT)
+                continue
+            if time.time() >= deadline:
+                with open(self.console, "rb") as f:
+                    said = f.read().decode("utf-8", "replace").strip().splitlines()[-3:]
+                raise Failed("no process runs %s (the launcher %s; Wine said %r)" %
+                             (exe, "ended with %s" % self.proc.poll() if self.proc.poll() is not None else "still runs",
+                              said))
             time.sleep(0.05)
         self.desk.runs.append(self)
         created = self.wait_speech(lambda e: e["call"] == "Create", 20, any_pid=True)
@@ -287,20 +358,9 @@ class Orvella:
 
     def program_pids(self):
         """The Linux processes that run this folder's Orvella.exe: Wine names such a process
-        by the Windows path of its executable (its first argument)."""
-        path = ("C:\\%s\\Orvella.exe" % os.path.basename(self.folder)).lower().encode()
-        pids = set()
-        for d in os.listdir("/proc"):
-            if not d.isdigit():
-                continue
-            try:
-                with open("/proc/%s/cmdline" % d, "rb") as f:
-                    first = f.read().split(b"\0")[0]
-            except OSError:
-                continue
-            if first.lower() == path:
-                pids.add(int(d))
-        return pids
+        by the Windows path of its executable (its first argument). Another run on the same
+        machine has the same Windows path in a prefix of its own, so the prefix must match too."""
+        return set(prefix_pids(windows_path=self.win_exe()))
 
     def alive(self):
         try:
@@ -432,12 +492,19 @@ class Orvella:
 
 # --- the journeys ----------------------------------------------------------------------------------
 JOURNEYS = []
+ON_REQUEST = set()  # journeys that run only when named (they take minutes)
 
 
-def journey(name, bits=(64,)):
+def journey(name, bits=(64,), targets=True, last=False, on_request=False):
+    """Registers a journey for each bitness; targets=False for one that needs none of the
+    target programs (they are started only when a chosen journey needs them); `last` ones
+    run after every other (they bring windows of their own, or leave runs behind, that the
+    others must not meet); `on_request` ones run only when named (they take minutes)."""
     def register(fn):
         for b in bits:
-            JOURNEYS.append((name, b, fn))
+            JOURNEYS.append((name, b, fn, targets, last))
+        if on_request:
+            ON_REQUEST.add(name)
         return fn
     return register
 
@@ -459,10 +526,10 @@ CRASHED_QUESTION = ("You did not exit from Orvella last time, before quitting Wi
                     "crashed?  Just say no, if you forgot to quit from Orvella first." + YES_NO_HINT)
 
 
-def start_used(desk, exe, bits):
+def start_used(desk, exe, bits, folder=None):
     """A start in a folder used before, whatever the last run left: a crash question is
     answered No, a learning message closed, the MIDI question answered Yes."""
-    folder = os.path.join(desk.drive_c, "orv%d" % bits)
+    folder = folder or os.path.join(desk.drive_c, "orv%d" % bits)
     run = Orvella(desk, bits, exe, folder)
     run.start()
     deadline = time.time() + 40
@@ -527,10 +594,17 @@ def event_notes(run, mark):
     return [e["data1"] for e in run.notes(mark) if e["kind"] == 0x90 and e["channel"] == 12]
 
 
-@journey("first start: MIDI question, terms, instructions", bits=(64, 32))
+@journey("first start: MIDI question, terms, instructions", bits=(64, 32), targets=False)
 def first_start_journey(desk, exe, bits):
     end_live()
-    run = Orvella(desk, bits, exe, Orvella.fresh_folder(desk, bits, exe))
+    if desk.unpacked:
+        # The program file as the package holds it, started where it was unpacked: nothing
+        # but the package's files lies beside it, and the program's own files join them.
+        folder, name = os.path.dirname(exe), os.path.basename(exe)
+        shipped = sorted(os.listdir(folder))
+        run = Orvella(desk, bits, exe, folder, name)
+    else:
+        run = Orvella(desk, bits, exe, Orvella.fresh_folder(desk, bits, exe))
     first_start(desk, run)
     said = run.spoken()
     check(said[0] == MIDI_PROMPT + YES_NO_HINT, "the first words were %r" % said[:1])
@@ -551,7 +625,12 @@ def first_start_journey(desk, exe, bits):
     check(opens, "the MIDI mapper was never opened")
     check(said.count(MIDI_PROMPT + YES_NO_HINT) == 1, "the MIDI question was asked more than once")
     LIVE[bits] = run
-    return "%d texts spoken, mapper opened %d times" % (len(said), len(opens))
+    detail = "%d texts spoken, mapper opened %d times" % (len(said), len(opens))
+    if desk.unpacked:
+        added = sorted(set(os.listdir(run.folder)) - set(shipped))
+        check(set(added) >= {"ORV.ini", "status.txt", "DidWarn.flg"}, "beside %s the start wrote %r" % (name, added))
+        detail += "; %s beside %s" % (run.win_exe(), ", ".join(n for n in shipped if n != name))
+    return detail
 
 
 @journey("tones: the pointer's position as two notes", bits=(64, 32))
@@ -630,6 +709,41 @@ def text_box(desk, exe, bits):
     return "heard %r, then %r" % (said, word)
 
 
+@journey("notepad: each line of a multi-line Edit, then word by word", bits=(64, 32))
+def notepad(desk, exe, bits):
+    run = live(desk, exe, bits)
+    lines = [l for l in desk.probe("edit", desk.apps["notepad"]["hwnd"])["lines"] if l["text"]]
+    texts = [l["text"] for l in lines]
+    check(texts == ["The quick brown fox", "jumps over the lazy dog", "Pack my box with five dozen jugs"],
+          "notepad holds %r" % texts)
+    desk.move(*center(desk.window("play")["rect"]))
+    settle(run)
+    heard = []
+    # Down the lines: each one is said whole where the pointer arrives on it (the system's
+    # own "Edit" class, which a single-line field shares, with ES_MULTILINE in its style).
+    for line in lines:
+        x, y = line["chars"][2]
+        mark = desk.speech.mark()
+        desk.move(x + 2, y + 6)
+        heard.append(said_after(run, mark, line["text"], contains=False)["text"])
+        settle(run, 0.4)
+    # Along the second line: each word as the pointer reaches it.
+    line = lines[1]
+    x, y = line["chars"][0]
+    desk.move(x + 2, y + 6)
+    settle(run)
+    mark = desk.speech.mark()
+    for x, y in line["chars"][1:]:
+        desk.move(x + 2, y + 6)
+        time.sleep(0.05)
+    said_after(run, mark, "dog")
+    words = [t.strip() for t in run.spoken(mark)]
+    expected = ["over", "dthoghh", "lazy", "dog"]  # "the" alone is respelled for the voice
+    found = [w for w in words if w in expected]
+    check(found == expected, "moving along %r said %r" % (line["text"], words))
+    return "heard %r, then %r" % (heard, found)
+
+
 @journey("wordpad: a rich edit's line")
 def wordpad(desk, exe, bits):
     run = live(desk, exe, bits)
@@ -673,7 +787,11 @@ def regedit(desk, exe, bits):
 
 @journey("desktop: \"Desktop, \" and the icon sounds")
 def desktop(desk, exe, bits):
-    run = live(desk, exe, bits)
+    return hear_desktop(desk, live(desk, exe, bits))
+
+
+def hear_desktop(desk, run):
+    """From a button onto the first desktop icon, then the second: the prefix, the sound."""
     icons = desk.layout["desktopItems"]
     desk.move(*center(desk.window("play")["rect"]))
     settle(run)
@@ -690,6 +808,23 @@ def desktop(desk, exe, bits):
     e = said_after(run, mark, "My Documents")
     check(not e["text"].startswith("Desktop"), "the prefix came again on the second icon: %r" % e["text"])
     return "heard %r" % run.spoken(mark)
+
+
+@journey("desktop under a WorkerW window, in both of current Explorer's layouts")
+def desktop_layouts(desk, exe, bits):
+    heard = []
+    try:
+        for layout in ("workerw", "progman-workerw"):
+            end_live()  # the icon view is looked for at start-up
+            desk.set_desktop_layout(layout)
+            try:
+                heard.append("%s: %s" % (layout, hear_desktop(desk, live(desk, exe, bits))))
+            except Failed as e:
+                raise Failed("%s: %s" % (layout, e))
+    finally:
+        end_live()
+        desk.set_desktop_layout("classic")
+    return "; ".join(heard)
 
 
 @journey("click words")
@@ -736,6 +871,31 @@ def ctrl_keys(desk, exe, bits):
     top = run.wait_said("Top Window is ", 3, mark=mark, contains=True)
     check(top["text"] == "Top Window is DeskTop", "Ctrl+Shift over the desktop said %r" % top["text"])
     return "heard %r and %r" % (e["text"], top["text"])
+
+
+@journey("a pointer moved by another program, at rest")
+def routed_pointer(desk, exe, bits):
+    """A screen reader's mouse routing moves the pointer without any mouse input, so no hook
+    hears of the move. After the routing key, the program is awake for a second and notices
+    it at once; with no key before it, at its next look while it sleeps (every 2 s)."""
+    run = live(desk, exe, bits)
+    heard = []
+    for k, key in ((3, None), (2, "F13")):
+        desk.move(*center(desk.window("play")["rect"]))
+        settle(run, 1.0)
+        item = desk.layout["listItems"][k]
+        mark = desk.speech.mark()
+        if key:
+            desk.key(key)
+            time.sleep(0.1)
+        before = time.time() * 1000
+        check(desk.probe("cursor", *center(item["rect"])).get("ok"), "SetCursorPos failed")
+        e = said_after(run, mark, item["text"], seconds=4)
+        delay = e["t"] - before
+        if key:
+            check(delay < 500, "%r came %.0f ms after the pointer was moved, after a key" % (e["text"], delay))
+        heard.append("%r after %.0f ms (%s)" % (e["text"], delay, "after a key" if key else "no key"))
+    return ", ".join(heard)
 
 
 @journey("Shift spells")
@@ -865,10 +1025,11 @@ def crash_learning(desk, exe, bits):
 
 
 RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+USER_RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 
-def run_value(bits):
-    r = subprocess.run(["wine", "reg", "query", RUN_KEY, "/v", "Orvella", "/reg:%d" % bits], capture_output=True,
+def run_value(bits, key=RUN_KEY):
+    r = subprocess.run(["wine", "reg", "query", key, "/v", "Orvella", "/reg:%d" % bits], capture_output=True,
                        text=True)
     return r.stdout if r.returncode == 0 else None
 
@@ -887,6 +1048,28 @@ def autostart(desk, exe, bits):
     check(run_value(bits) is None, "the Run value is still there")
     run.hide_panel()
     return "value written, then deleted"
+
+
+@journey("Make AutoStart where the machine-wide Run key cannot be written")
+def autostart_refused(desk, exe, bits):
+    run = live(desk, exe, bits)
+    r = desk.probe("runblock")
+    check(r.get("ok"), "the machine-wide Run key could not be made unwritable: %r" % r)
+    try:
+        run.menu("alt+p", "Return")
+        run.answer("Orvella", "Return", "Now Orvella will start automatically every time you log on to Windows. Only "
+                   "an administrator can make it start for every user of this computer. To make it NOT start "
+                   "automatically, see the Program menu above. Hit Enter.")
+        value = run_value(bits, USER_RUN_KEY)
+        check(value and "Orvella.exe" in value, "the account's Run key holds %r" % value)
+        run.menu("alt+p", "Down", "Return")
+        run.answer("Orvella", "Return", "Now Orvella will NOT start automatically every time Windows is loaded. To "
+                   "make it start automatically, see the Program menu above. Hit Enter.")
+        check(run_value(bits, USER_RUN_KEY) is None, "the account's Run value is still there")
+    finally:
+        desk.probe("rununblock")
+    run.hide_panel()
+    return "the account's own Run value written and said so, then deleted"
 
 
 @journey("a crash report: the clipboard and the mail link")
@@ -951,6 +1134,348 @@ def figures(desk, exe, bits):
             "%.1f%% moving" % (statistics.median(delays), max(delays), len(delays), rest, moving))
 
 
+WM_APP = 0x8000
+
+
+class Sweep:
+    """The pointer moved round points in different tone cells, a move every 10 ms or so,
+    and what the tones made of it."""
+
+    def __init__(self, desk, points):
+        self.desk, self.points = desk, points
+        self.moves = []  # when each move had surely arrived (ms since 1970)
+
+    def until(self, done):
+        k = len(self.moves)
+        while not done():
+            self.moves.append(self.desk.move(*self.points[k % len(self.points)]))
+            k += 1
+            time.sleep(0.01)
+        return self
+
+    def note_ons(self, run, mark):
+        return sorted(e["t"] for e in run.notes(mark) if e["kind"] == 0x90 and e["channel"] in (13, 14))
+
+    def longest_gap(self, run, mark):
+        """The longest silence of the position tones while the pointer moved: between two
+        note-ons, or between either end and the nearest one."""
+        start, end = self.moves[0], self.moves[-1]
+        times = [start] + [t for t in self.note_ons(run, mark) if start <= t <= end] + [end]
+        return max(b - a for a, b in zip(times, times[1:]))
+
+    def longest_unheard(self, run, mark):
+        """The longest time a move waited for its tone: each move enters another cell, so
+        the next tick strikes a note for it (or for a later move)."""
+        ons = self.note_ons(run, mark)
+        now = time.time() * 1000
+        return max(next((t for t in ons if t >= m), now) - m for m in self.moves[:-1])
+
+
+def order_slow_target(desk, message, value):
+    """Sends the slow target's window an order, waiting for it to answer (it may still hang
+    from a journey that failed before)."""
+    deadline = time.time() + 25
+    while not desk.probe("send", desk.window("slow")["hwnd"], message, value, 0).get("ok"):
+        check(time.time() < deadline, "the slow target did not take the order")
+
+
+def wait_target(desk, mark, call, seconds):
+    deadline = time.time() + seconds
+    while True:
+        found = desk.target.since(mark, call=call)
+        if found:
+            return found[0]
+        check(time.time() < deadline, "the slow target never logged %r" % call)
+        time.sleep(0.05)
+
+
+@journey("a hung program: the tones go on, the rest is read, nothing stale on waking", bits=(64, 32))
+def hung_program(desk, exe, bits):
+    run = live(desk, exe, bits)
+    view = desk.window("slowview")["rect"]
+    y = (view[1] + view[3]) // 2
+    # Seven points in seven tone cells (64 pixels wide) along the row of its list view.
+    points = [(view[0] + 30 + 64 * k, y) for k in range(7)]
+    desk.move(*center(desk.window("play")["rect"]))
+    settle(run)
+    mark = desk.midi.mark()
+    # The same moves while the window answers, for comparison.
+    start = time.time()
+    calm = Sweep(desk, points).until(lambda: time.time() - start > 3)
+    desk.move(*center(desk.window("play")["rect"]))
+    settle(run)
+    tmark = desk.target.mark()
+    order_slow_target(desk, WM_APP, 20000)
+    wait_target(desk, tmark, "hang", 5)
+    # At rest the program sleeps until a hook hears of input. A thread that hangs takes no X
+    # events, so under Wine no hook hears of a move over its window, and the sleeping program
+    # notices it at its next look (every 2 s; on Windows the hooks hear every move): the
+    # pointer moves here first, so that the sweep begins with the program awake (it rests
+    # again after 330 ms; Wine asks X where the pointer is once its own position is 100 ms old).
+    play = center(desk.window("play")["rect"])
+    desk.move(play[0] + 1, play[1])
+    time.sleep(0.2)
+    # Onto the hung window and over it for six seconds.
+    start = time.time()
+    hung = Sweep(desk, points).until(lambda: time.time() - start > 6)
+    unheard = hung.longest_unheard(run, mark)
+    check(unheard < 100, "a move over the hung window waited %.0f ms for its tone" % unheard)
+    # The rest of the screen meanwhile.
+    apple = desk.layout["listItems"][0]
+    smark = desk.speech.mark()
+    desk.move(*center(apple["rect"]))
+    said_after(run, smark, apple["text"], 3)
+    check(not desk.target.since(tmark, call="woke"), "the window woke too early for the test")
+    # Back over it until it has woken, and two seconds more. (Wine learns where the pointer is
+    # from the X events that the thread under it takes; over a hung thread it asks X itself
+    # only once its own position is 100 ms old, so the first move onto the hung window is
+    # seen late whatever the program does: the sweep starts once that is past.)
+    desk.move(*points[0])
+    time.sleep(0.2)
+    woke_at = []
+
+    def done():
+        if not woke_at and desk.target.since(tmark, call="woke"):
+            woke_at.append(time.time())
+        return woke_at and time.time() - woke_at[0] > 2
+    waking = Sweep(desk, points).until(done)
+    woke = desk.target.since(tmark, call="woke")[0]["t"]
+    check(run.alive(), "Orvella.exe ended over the hung window (see %s)" % run.console)
+    figures = {name: (s.longest_gap(run, mark), s.longest_unheard(run, mark))
+               for name, s in (("calm", calm), ("hung", hung), ("waking", waking))}
+    with open(os.path.join(desk.logs, "hung-%d.json" % bits), "w") as f:
+        json.dump({"moves": {"calm": calm.moves, "hung": hung.moves, "waking": waking.moves}, "woke": woke}, f)
+    report = ", ".join("%s %.0f/%.0f ms" % (n, g, u) for n, (g, u) in figures.items())
+    for name in ("hung", "waking"):
+        check(figures[name][1] < 100, "a move over the hung window waited for its tone too long: %s" % report)
+    after = [e["text"] for e in run.calls(call="Speak") if e["t"] >= woke and e["text"].strip()]
+    check(any("Slow" in t for t in after), "the window was not read again once it answered: heard %r" % after[:6])
+    # Over the list view only its items (after its caption), or its class while the window
+    # is not yet asked again, may be said: anything else comes from a window the pointer had
+    # left.
+    stale = [t for t in after if "Slow" not in t and not t.startswith("It is ")]
+    check(not stale, "said on waking: %r" % stale[:4])
+    return ("longest note-on gap / move to its tone: %s; %r read meanwhile; then %r"
+            % (report, apple["text"], after[:2]))
+
+
+@journey("a list view that answers after the time-out: no write into released memory", bits=(64, 32))
+def slow_list_view(desk, exe, bits):
+    run = live(desk, exe, bits)
+    item = desk.layout["slowItems"][0]
+    desk.move(*center(desk.window("play")["rect"]))
+    settle(run)
+    tmark = desk.target.mark()
+    order_slow_target(desk, WM_APP + 1, 400)
+    x, y = center(item["icon"])
+    points = [(x - 2, y), (x, y), (x + 2, y)]
+    start = time.time()
+    Sweep(desk, points).until(lambda: time.time() - start > 2.5)
+    order_slow_target(desk, WM_APP + 1, 0)
+    # Answering in time again, it is read; the pointer goes on moving while the memory of
+    # the late answers is looked at again.
+    smark = desk.speech.mark()
+    heard = {}
+
+    def done():
+        if "text" not in heard:
+            said = [t for t in run.spoken(smark) if item["text"] in t]
+            if said:
+                heard.update(text=said[0], at=time.time())
+        return "at" in heard and time.time() - heard["at"] > 1.5
+    start = time.time()
+    Sweep(desk, points).until(lambda: done() or time.time() - start > 8)
+    check(heard, "%r was not read once the list view answered in time; heard %r" % (item["text"], run.spoken(smark)))
+    check(run.alive(), "Orvella.exe ended over the slow list view (see %s)" % run.console)
+    late = desk.target.since(tmark, call="late_item")
+    check(late, "the list view never answered a request after its sender gave up")
+    bad = [e["state"] for e in late if e["state"] != "live"]
+    check(not bad, "late answers found their memory %r" % bad)
+    # The target looks at that memory each second until it is back (ten seconds at most).
+    deadline = time.time() + 12
+    later = desk.target.since(tmark, call="late_item_later")
+    while not later and time.time() < deadline:
+        time.sleep(0.25)
+        later = desk.target.since(tmark, call="late_item_later")
+    check(later and all(e["released"] for e in later),
+          "memory lent for a late answer was not given back afterwards: %r" % later)
+    return "%d late answers, each into memory still lent, all of it released afterwards; then %r" % (len(late), heard["text"])
+
+
+# --- the cost of the program: CPU at rest and moving, time to speech --------------------------
+class Mover:
+    """Moves the pointer on a fixed cadence from this process (XTest, as a mouse would), so
+    that no program has to start for each move."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+        check(self.display, "no connection to the X display")
+
+    def moves(self, seconds, period=0.03):
+        """A move every `period` seconds for `seconds`, across the whole screen; the count."""
+        start = time.time()
+        k = 0
+        while True:
+            due = start + k * period
+            now = time.time()
+            if now - start >= seconds:
+                return k
+            if due > now:
+                time.sleep(due - now)
+            self.xtst.XTestFakeMotionEvent(self.display, -1, 100 + (k * 37) % 1000, 100 + (k * 53) % 800, 0)
+            self.x11.XFlush(self.display)
+            k += 1
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def cpu_seconds(pid):
+    """Processor time of a process: its threads' run time (nanoseconds, from schedstat), or
+    the coarser user + system time when that is larger (a thread that ended takes its run
+    time with it)."""
+    fine = 0
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                fine += int(f.read().split()[0])
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    coarse = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return max(fine / 1e9, coarse - 0.01)
+
+
+def prefix_total():
+    """Processor time of every process of this run's prefix, wineserver among them."""
+    return sum(cpu_seconds(pid) for pid in prefix_pids())
+
+
+def wait_quiet(limit=30.0):
+    """Waits (up to `limit` seconds) until the prefix's processes together use under 2 % of a
+    core over a second: a window still settling would spoil the interval that follows."""
+    deadline = time.time() + limit
+    while time.time() < deadline:
+        a = prefix_total()
+        time.sleep(1.0)
+        if prefix_total() - a < 0.02:
+            return
+
+
+def measure(processes, seconds, during=None):
+    """The share of one core each named process used over the interval (percent)."""
+    before = {name: cpu_seconds(pid) for name, pid in processes.items()}
+    total = prefix_total()
+    t0 = time.time()
+    if during:
+        during(seconds)
+    else:
+        time.sleep(seconds)
+    elapsed = time.time() - t0
+    shares = {name: (cpu_seconds(pid) - before[name]) / elapsed * 100 for name, pid in processes.items()}
+    shares["prefix"] = (prefix_total() - total) / elapsed * 100
+    return shares
+
+
+def percentiles(values):
+    v = sorted(values)
+    return {"median": statistics.median(v), "p90": v[min(len(v) - 1, int(round(0.9 * (len(v) - 1))))],
+            "worst": v[-1], "n": len(v)}
+
+
+def time_to_speech(desk, run, moves, rest):
+    """Pointer arrives over a new list entry (xdotool returned) -> the engine's Speak call with
+    its text, for `moves` moves, each after `rest` seconds still."""
+    items = desk.layout["listItems"][:6]
+    desk.move(*center(items[0]["rect"]))
+    time.sleep(1.0)
+    delays = []
+    for k in range(moves):
+        item = items[(k + 1) % len(items)]
+        time.sleep(rest)
+        mark = desk.speech.mark()
+        t = desk.move(*center(item["rect"]))
+        e = said_after(run, mark, item["text"])
+        delays.append(e["t"] - t)
+    return percentiles(delays)
+
+
+@journey("cost at rest and moving, old and new, beside an idle program", bits=(64,), on_request=True)
+def cost(desk, exe, bits):
+    """With the pointer still for a minute and moving every 30 ms for a minute: the processor
+    share of Orvella.exe, of the prefix's wineserver and of an idle notepad, measured in the
+    same intervals; first with no Orvella running, then for the baseline executable
+    (ORVELLA_BASELINE_EXE64 / _EXE32) and for the one under test; and for each the time from
+    the pointer's arrival over a list entry to the Speak call, from rest and while settling."""
+    end_live()
+    seconds = float(os.environ.get("ORVELLA_COST_SECONDS", "60"))
+    moves = int(os.environ.get("ORVELLA_COST_MOVES", "50"))
+    server = prefix_pids(linux_name="wineserver")
+    notepad = prefix_pids(windows_path="C:\\windows\\system32\\notepad.exe")
+    check(len(server) == 1 and len(notepad) == 1, "wineserver %r, notepad %r" % (server, notepad))
+    watched = {"wineserver": server[0], "notepad": notepad[0]}
+    mover = Mover()
+    rows = []
+
+    def intervals(label, processes):
+        still = desk.window("static")["rect"]
+        desk.move(*center(still))
+        time.sleep(2.0)  # the rest reached
+        wait_quiet()
+        rest = measure(processes, seconds)
+        count = [0]
+        moving = measure(processes, seconds, lambda s: count.__setitem__(0, mover.moves(s)))
+        desk.move(*center(still))
+        rows.append((label, rest, moving, count[0]))
+
+    try:
+        intervals("no Orvella", watched)
+        executables = [("baseline", os.environ.get("ORVELLA_BASELINE_EXE%d" % bits)), ("this build", exe)]
+        lines = []
+        for label, program in executables:
+            if not program:
+                continue
+            run = Orvella(desk, bits, program, Orvella.fresh_folder(desk, bits, program, "orvcost"))
+            first_start(desk, run)
+            check(run.alive(), "Orvella.exe (%s) did not start" % label)
+            try:
+                fromrest = time_to_speech(desk, run, moves, 0.8)
+                settling = time_to_speech(desk, run, moves, 0.15)
+            except Failed as e:
+                raise Failed("%s: %s" % (label, e))
+            intervals(label, dict(watched, orvella=run.lpid))
+            check(run.alive(), "Orvella.exe (%s) ended while measured (see %s)" % (label, run.console))
+            lines.append("%s: pointer to Speak from rest median %.0f ms, p90 %.0f, worst %.0f (%d moves); "
+                         "while settling median %.0f, p90 %.0f, worst %.0f (%d moves)"
+                         % (label, fromrest["median"], fromrest["p90"], fromrest["worst"], fromrest["n"],
+                            settling["median"], settling["p90"], settling["worst"], settling["n"]))
+            run.end()
+    finally:
+        mover.close()
+    print("  CPU, %% of one core over %.0f s each (still | moving, a move every 30 ms); load average %.1f"
+          % (seconds, os.getloadavg()[0]))
+    print("  %-12s %34s | %s" % ("", "orvella  wineserver  notepad  prefix", "orvella  wineserver  notepad  prefix"))
+    for label, rest, moving, count in rows:
+        cells = lambda m: "%7s  %10.3f  %7.3f  %6.3f" % ("%.3f" % m["orvella"] if "orvella" in m else "-",
+                                                         m["wineserver"], m["notepad"], m["prefix"])
+        print("  %-12s %34s | %s   (%d moves)" % (label, cells(rest), cells(moving), count))
+    for line in lines:
+        print("  " + line)
+    by = {label: rest for label, rest, _, _ in rows}
+    new = by.get("this build", {})
+    return "at rest Orvella.exe %.3f %%, wineserver %.3f %% (%.3f %% with no Orvella)" % (
+        new.get("orvella", -1), new.get("wineserver", -1), by["no Orvella"]["wineserver"])
+
+
 @journey("both speech interfaces: the choice asked, SAPI 4 used and remembered")
 def sapi4(desk, exe, bits):
     end_live()
@@ -1001,22 +1526,238 @@ def sapi4(desk, exe, bits):
         subprocess.run(reg + ["/u", "C:\\orvtest\\x64\\sapi4.dll"], check=False)
 
 
+SETTINGS_KEYS = ("VerticalVolume", "HorizontalVolume", "DoDingVolume", "SapiSelection", "VoiceSelection", "VoiceVolume",
+                 "VoiceSpeed", "MouseMelodyFormat", "InstrumentPreset", "KeyboardScaling", "VerticalInstrument",
+                 "HorizontalInstrument")
+WHOLE_SETTINGS = re.compile(
+    r"This file is automatically generated\.\r\nAmount Values are in percent\.\r\n" +
+    "".join(r"%s = -?\d+(\.\d+)?\r\n" % k for k in SETTINGS_KEYS) +
+    r"This next value is for development only\.\r\nDo not change it under any circumstances\.\r\n"
+    r"StandAlone = (True|False)\r\n\Z")
+
+
+def but_speed(text):
+    """The settings file's lines but the voice speed, which the speed keys change."""
+    return [l for l in text.split("\r\n") if not l.startswith("VoiceSpeed = ")]
+
+
+def leftovers(folder):
+    return sorted(f for f in os.listdir(folder) if f.endswith(".new"))
+
+
+@journey("kills: the program killed around settings writes, ORV.ini always whole", last=True)
+def kills(desk, exe, bits):
+    """Kills the program, as a crash or Task Manager would, at random moments around the
+    writes of its settings file: during a burst of the speed keys (each writes the file)
+    and during start-up (which writes it twice). After every kill the file is whole, and
+    holds the settings from before or from one of the writes; what a kill left half written
+    beside it is gone after the next start."""
+    end_live()
+    count = int(os.environ.get("ORVELLA_KILLS", "30"))
+    rng = random.Random(int(os.environ.get("ORVELLA_KILL_SEED", "19")))
+    run = Orvella(desk, bits, exe, Orvella.fresh_folder(desk, bits, exe, "orvkills"))
+    first_start(desk, run)
+    folder = run.folder
+    outcomes = {"old": 0, "new": 0}
+    moments = {"speed keys": 0, "start-up": 0}
+    caught = 0  # kills that left files half written beside their old ones
+    left = {}  # those files, by name
+    for k in range(count):
+        old = run.read("ORV.ini")
+        check(old and WHOLE_SETTINGS.match(old), "before kill %d ORV.ini was %r" % (k + 1, old))
+        if run.alive() and k % 2 == 0:
+            moments["speed keys"] += 1
+            keys = [rng.choice(("F11", "F12")) for _ in range(rng.randint(1, 8))]
+            run.desk.probe("front", run.panel()["hwnd"])
+            time.sleep(0.3)
+            burst = subprocess.Popen(["xdotool", "key", "--delay", "25"] + keys)
+            time.sleep(rng.uniform(0.0, 0.03 * len(keys) + 0.1))
+            run.kill()
+            burst.kill()
+            burst.wait()
+        else:
+            # The start-up writes the file twice right after the MIDI question.
+            moments["start-up"] += 1
+            if run.alive():
+                run.kill()
+            run = Orvella(desk, bits, exe, folder)
+            run.start()
+            run.answer_midi_question()
+            time.sleep(rng.uniform(0.0, 0.6))
+            if run.alive():
+                run.kill()
+        now = run.read("ORV.ini")
+        check(now and WHOLE_SETTINGS.match(now), "kill %d left ORV.ini as %r" % (k + 1, now))
+        check(but_speed(now) == but_speed(old), "kill %d changed more than the speed: %r, then %r" % (k + 1, old, now))
+        outcomes["old" if now == old else "new"] += 1
+        if leftovers(folder):
+            caught += 1
+            for name in leftovers(folder):
+                left[name] = left.get(name, 0) + 1
+        status = run.read("status.txt")
+        check(status in ("running\r\n", "stopped\r\n"), "kill %d left status.txt as %r" % (k + 1, status))
+        # The crash question belongs to another journey: this start finds a clean end.
+        with open(run.file("status.txt"), "w", newline="") as f:
+            f.write("stopped\r\n")
+        if k % 2 == 0 and k + 1 < count:
+            continue  # the next kill comes during the next start-up
+        run = Orvella(desk, bits, exe, folder)
+        run.start()
+        run.answer_midi_question()
+        run.wait_ready()
+        # Ready, the program writes nothing more: a file beside another now is one that a
+        # kill left and this start did not remove.
+        check(not leftovers(folder), "the start after kill %d left %r" % (k + 1, leftovers(folder)))
+    run.end()
+    return ("%d kills (%d during the speed keys, %d during start-up): ORV.ini whole every time, %d as before, %d "
+            "as written since; %d left files half written beside their old ones (%s), none left after the next "
+            "start" % (count, moments["speed keys"], moments["start-up"], outcomes["old"], outcomes["new"], caught,
+                       json.dumps(left)))
+
+
+# Wine's own programs the soak opens besides notepad, wordpad and regedit.
+SOAK_PROGRAMS = ("taskmgr", "winemine", "winefile", "clock", "control", "oleview")
+# Windows a click may land in (the top-level window under the point decides): none of them
+# ends a process, opens a file or closes itself from a click in its client area.
+CLICKABLE = ("OrvTargetMain", "Notepad", "WORDPADTOP", "WineMine", "CLClass", "Progman")
+
+
+def rss_kb(pid, field="VmRSS"):
+    """Resident memory of a process in kB (VmHWM: the most it has held)."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+@journey("soak: random use of Wine's programs and ours", last=True)
+def soak(desk, exe, bits):
+    """Random paths over Wine's programs and ours, with Ctrl, Shift held while moving, and
+    clicks, for ORVELLA_SOAK_MINUTES (2 by default). Reports crashes, the program's resident
+    memory at the start and the end, its CPU, speech calls a minute, and repeats (a text
+    sent to the engine right after the same text)."""
+    minutes = float(os.environ.get("ORVELLA_SOAK_MINUTES", "2"))
+    rng = random.Random(int(os.environ.get("ORVELLA_SOAK_SEED", "19")))
+    run = live(desk, exe, bits)
+    before = {w["hwnd"] for w in desk.probe("tree")["windows"]}
+    for program in SOAK_PROGRAMS:
+        desk.spawn(program)
+    time.sleep(4.0)
+    # The new windows in a grid over the screen, each partly over the others.
+    new = [w for w in desk.probe("tree")["windows"] if w["hwnd"] not in before and w["visible"]]
+    for i, w in enumerate(new):
+        desk.probe("move", w["hwnd"], 60 + (i % 3) * 380, 80 + (i // 3) * 420, 460, 400)
+    time.sleep(1.0)
+    programs = set()
+    # The programs' windows (the control panel of ours left out), and the text boxes.
+    def windows():
+        out = []
+        for w in desk.probe("tree")["windows"]:
+            r = w["rect"]
+            if (w["visible"] and not w["iconic"] and w["pid"] != run.pid and r[2] - r[0] > 40 and r[3] - r[1] > 40
+                    and w["class"] != "Shell_TrayWnd"):
+                out.append(w)
+        return out
+    for w in windows():
+        programs.add(w["class"])
+    check(len(programs) >= 9, "the soak found only %r" % sorted(programs))
+    time.sleep(1.0)
+    pid = run.lpid
+    hz = os.sysconf("SC_CLK_TCK")
+    rss_start, cpu_start, t0 = rss_kb(pid), run.cpu_ticks(pid), time.time()
+    mark = desk.speech.mark()
+    actions = {"paths": 0, "clicks": 0, "ctrl": 0, "shift": 0}
+    landed = {}  # where the pointer was when a click was due, by window class
+    deadline = t0 + minutes * 60
+    while time.time() < deadline:
+        ws = windows()
+        check(run.alive(), "Orvella.exe ended during the soak (see %s)" % run.console)
+        w = rng.choice(ws)
+        if w["class"] != "Progman":  # (the desktop stays at the bottom)
+            desk.probe("front", w["hwnd"])
+            time.sleep(0.15)
+        l, t, r, b = w["rect"]
+        # Inside the window, clear of its title bar and borders.
+        points = [(rng.randint(l + 8, max(l + 8, r - 8)), rng.randint(t + 40, max(t + 40, b - 8)))
+                  for _ in range(rng.randint(2, 6))]
+        shift = rng.random() < 0.15
+        if shift:
+            desk.xdo("keydown", "shift")
+            actions["shift"] += 1
+        try:
+            words = []
+            for x, y in points:
+                words += ["mousemove", x, y, "sleep", "%.2f" % rng.uniform(0.03, 0.25)]
+            desk.xdo(*words)
+            actions["paths"] += 1
+        finally:
+            if shift:
+                desk.xdo("keyup", "shift")
+        roll = rng.random()
+        at = desk.probe("at", *points[-1])
+        under = at.get("class", "none")
+        # A click only in the client area of the window on top there: a click on its title
+        # bar or a border could close, minimise or resize it.
+        px, py = points[-1]
+        al, atop, ar, ab = at.get("rect", (0, 0, 0, 0))
+        in_client = al + 8 <= px <= ar - 8 and atop + 40 <= py <= ab - 8
+        if roll < 0.15:
+            desk.hold("ctrl", 0.1)
+            actions["ctrl"] += 1
+        elif roll < 0.35:
+            landed[under] = landed.get(under, 0) + 1
+            if under not in CLICKABLE or not in_client:
+                continue
+            button = rng.choice((1, 1, 1, 3, 2))
+            desk.xdo("click", button)
+            if button == 1 and rng.random() < 0.3:
+                desk.xdo("click", 1)  # a double click
+            time.sleep(0.3)
+            desk.key("Escape")  # a context menu, if one opened
+            actions["clicks"] += 1
+    elapsed = time.time() - t0
+    check(run.alive(), "Orvella.exe ended during the soak (see %s)" % run.console)
+    rss_end, peak, cpu = rss_kb(pid), rss_kb(pid, "VmHWM"), (run.cpu_ticks(pid) - cpu_start) / hz / elapsed * 100
+    with open(run.console, "rb") as f:
+        console = f.read().decode("utf-8", "replace")
+    check("Unhandled" not in console, "Wine reported a fault of the program: see %s" % run.console)
+    # A program that has ended (minimised or covered ones still count as there).
+    gone = programs - {w["class"] for w in desk.probe("tree")["windows"]}
+    check(not gone, "programs gone during the soak: %r" % sorted(gone))
+    texts = [e["text"] for e in desk.speech.since(mark, pid=run.pid, call="Speak") if e["text"].strip()]
+    repeats = sum(1 for a, b in zip(texts, texts[1:]) if a == b)
+    check(texts, "nothing was said during the soak")
+    check(rss_end < rss_start + 64 * 1024, "resident memory grew from %d kB to %d kB" % (rss_start, rss_end))
+    return ("%.1f min over %d programs (%d paths, %d clicks, %d Ctrl, %d with Shift): no crash; resident memory %d kB "
+            "at the start, %d kB at the end (at most %d kB); CPU %.1f%% of a core; %.0f speech calls a minute; %d repeats; windows %s; "
+            "clicks due over %s" %
+            (elapsed / 60, len(programs), actions["paths"], actions["clicks"], actions["ctrl"], actions["shift"],
+             rss_start, rss_end, peak, cpu, len(texts) / (elapsed / 60), repeats, ",".join(sorted(programs)),
+             json.dumps(landed)))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--run", required=True)
     ap.add_argument("--tools", required=True)
     ap.add_argument("--exe32", required=True)
     ap.add_argument("--exe64", required=True)
+    ap.add_argument("--unpacked", help="the folder in drive C where a package was unpacked; --exe32 and "
+                    "--exe64 name its program files, which are started there under their own names")
+    ap.add_argument("--bits", type=int, choices=(32, 64), help="only the journeys of this bitness")
     ap.add_argument("only", nargs="*")
     args = ap.parse_args()
     desk = Desk(args)
     passed = failed = 0
-    JOURNEYS.sort(key=lambda j: -j[1])  # the 64-bit program first, then the 32-bit one
+    # The 64-bit program first, then the 32-bit one; the last ones last.
+    JOURNEYS.sort(key=lambda j: (j[4], -j[1]))
+    chosen = [j for j in JOURNEYS if (any(o in j[0] for o in args.only) if args.only else j[0] not in ON_REQUEST)
+              and (args.bits is None or j[1] == args.bits)]
     try:
-        desk.start_targets()
-        for name, bits, fn in JOURNEYS:
-            if args.only and not any(o in name for o in args.only):
-                continue
+        if any(j[3] for j in chosen):
+            desk.start_targets()
+        for name, bits, fn, _, _ in chosen:
             exe = args.exe64 if bits == 64 else args.exe32
             started = time.time()
             ok = False

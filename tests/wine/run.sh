@@ -2,15 +2,28 @@
 # End-to-end journeys of the real Orvella.exe under Wine on a headless X server.
 #
 #   tests/wine/run.sh [JOURNEY...]     all journeys, or only those named
+#   tests/wine/run.sh --zip FILE [--bits 32|64] [JOURNEY...]
+#                                      the programs of a Windows zip package, unpacked into
+#                                      the fresh prefix and started there under their own names
 #
 # Installs what it needs, builds the test doubles and both executables, makes a fresh
 # Wine prefix, starts Xvfb on a free display, runs the journeys and tears everything down
 # again (only its own processes, by PID, and wineserver -k for its own prefix).
 # Environment: ORVELLA_WINE_KEEP=1 keeps the run folder (logs, prefix) for a look afterwards;
-# ORVELLA_EXE32 and ORVELLA_EXE64 name executables to test instead of building them.
+# ORVELLA_EXE32 and ORVELLA_EXE64 name executables to test instead of building them;
+# ORVELLA_KILLS (30) and ORVELLA_SOAK_MINUTES (2, whole minutes) size the kill journey and
+# the soak.
+# The cost journey (run only when named: tests/wine/run.sh cost) measures beside it the
+# 64-bit executable of ORVELLA_BASELINE (a git revision, built here) or ORVELLA_BASELINE_EXE64.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+zip=""
+if [ "${1:-}" = --zip ]; then
+  [ -f "${2:-}" ] || { echo "wine: --zip needs a zip file" >&2; exit 2; }
+  zip=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+  shift 2
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 6 ] && jobs=6
 
@@ -21,7 +34,7 @@ echo "wine: building the test doubles, the target program and the probe"
 make -s -C "$here" OUT="$bin" -j"$jobs"
 exe32=${ORVELLA_EXE32:-}
 exe64=${ORVELLA_EXE64:-}
-if [ -z "$exe32" ] || [ -z "$exe64" ]; then
+if [ -z "$zip" ] && { [ -z "$exe32" ] || [ -z "$exe64" ]; }; then
   echo "wine: building Orvella.exe (32-bit and 64-bit)"
   if [ -x "$root/scripts/windows.sh" ]; then
     "$root/scripts/windows.sh" >/dev/null
@@ -32,6 +45,15 @@ if [ -z "$exe32" ] || [ -z "$exe64" ]; then
   fi
   exe32="$root/build/win-i686/Orvella.exe"
   exe64="$root/build/win-x64/Orvella.exe"
+fi
+if [ -n "${ORVELLA_BASELINE:-}" ] && [ -z "${ORVELLA_BASELINE_EXE64:-}" ]; then
+  echo "wine: building Orvella.exe (64-bit) of $ORVELLA_BASELINE to compare with"
+  base="$root/build/baseline"
+  rm -rf "$base"
+  mkdir -p "$base"
+  git -C "$root" archive "$ORVELLA_BASELINE" | tar -x -C "$base"
+  (cd "$base" && cmake --preset win-x64 >/dev/null && cmake --build --preset win-x64 -j"$jobs" >/dev/null)
+  export ORVELLA_BASELINE_EXE64="$base/build/win-x64/Orvella.exe"
 fi
 
 run=$(mktemp -d /tmp/orvella-wine.XXXXXX)
@@ -96,5 +118,22 @@ wine 'C:\windows\system32\regsvr32.exe' /s 'C:\orvtest\x64\sapi5.dll'
 wine 'C:\windows\syswow64\regsvr32.exe' /s 'C:\orvtest\i686\sapi5.dll'
 wineserver -w
 
+unpacked=()
+if [ -n "$zip" ]; then
+  # Unpacked as a user would, into a folder named after the zip in a place of their own.
+  folder="$WINEPREFIX/drive_c/users/Public/$(basename "$zip" .zip)"
+  mkdir -p "$folder"
+  python3 -m zipfile -e "$zip" "$folder"
+  exe32="$folder/Orvella32.exe"
+  exe64="$folder/Orvella64.exe"
+  unpacked=(--unpacked "$folder")
+  echo "wine: $(basename "$zip") unpacked into C:\\users\\Public\\$(basename "$folder")"
+fi
+
 export ORVELLA_DOUBLES_LOG='Z:'"${run//\//\\}"'\logs'
-timeout --kill-after=10 540 python3 "$here/journeys.py" --run "$run" --tools "$tools" --exe32 "$exe32" --exe64 "$exe64" "$@"
+# The journeys' time: about five minutes, the kills (a few seconds each) and the soak.
+limit=$((540 + ${ORVELLA_KILLS:-30} * 10 + ${ORVELLA_SOAK_MINUTES:-2} * 60))
+# The cost journey measures for about ten minutes more.
+for a in "$@"; do case "$a" in *cost*) limit=$((limit + 1260)) ;; esac; done
+timeout --kill-after=10 "$limit" python3 "$here/journeys.py" --run "$run" --tools "$tools" --exe32 "$exe32" \
+  --exe64 "$exe64" "${unpacked[@]}" "$@"

@@ -24,6 +24,6 @@ class SimButton final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeButtonControl(const Json&) { return std::make_shared<SimButton>(); }
+std::shared_ptr<SimControl> MakeButtonControl(const Field&) { return std::make_shared<SimButton>(); }
 
 }  // namespace orv::sim

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/sim/sim_controls.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 
 namespace orv::sim::kit {
 
@@ -42,22 +42,24 @@ Point UnpackPoint(std::int64_t lParam) {
 
 bool LeftButtonHeld(SimDesktop& desk) { return desk.KeyIsDown(win::VK_LBUTTON, desk.now()); }
 
-ScrollBar ScrollBar::FromJson(const Json& j, bool defaultVertical) {
+ScrollBar ScrollBar::FromJson(const Field& j, bool defaultVertical) {
   ScrollBar bar;
   bar.vertical = defaultVertical;
-  if (j.is_string()) {
-    bar.vertical = j.get<std::string>() != "horizontal";
-  } else if (j.is_object()) {
-    bar.vertical = j.value("orientation", std::string(defaultVertical ? "vertical" : "horizontal")) != "horizontal";
-    bar.position = std::clamp(j.value("position", 0), 0, 100);
+  if (j.IsString()) {
+    bar.vertical = j.Word({"vertical", "horizontal"}) != "horizontal";
+  } else {
+    const char* orientation = defaultVertical ? "vertical" : "horizontal";
+    bar.vertical = j.Word("orientation", {"vertical", "horizontal"}, orientation) != "horizontal";
+    if (auto p = j.Find("position")) bar.position = ReadPosition(*p);
   }
   return bar;
 }
 
 SimAccessible ScrollBar::PartAt(SimDesktop& desk, Point p, std::int32_t width, std::int32_t height) {
-  const std::int32_t length = vertical ? height : width;
-  const std::int32_t along = vertical ? p.y : p.x;
-  const std::int32_t track = std::max(length - 3 * kScrollBarSize, 0);
+  // In 64 bits: a bar may be as long as any window.
+  const std::int64_t length = vertical ? height : width;
+  const std::int64_t along = vertical ? p.y : p.x;
+  const std::int64_t track = std::max<std::int64_t>(length - 3 * kScrollBarSize, 0);
   const bool held = LeftButtonHeld(desk);
   if (!held) dragging = false;
   auto thumbStart = [&] { return kScrollBarSize + track * position / 100; };
@@ -65,9 +67,10 @@ SimAccessible ScrollBar::PartAt(SimDesktop& desk, Point p, std::int32_t width, s
   if (held && (dragging || onThumb) && track > 0) {
     // The thumb's middle follows the pointer along the track.
     dragging = true;
-    position = std::clamp((along - kScrollBarSize - kScrollBarSize / 2) * 100 / track, 0, 100);
+    position = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>((along - kScrollBarSize - kScrollBarSize / 2) * 100 / track, 0, 100));
   }
-  const std::int32_t start = thumbStart();
+  const std::int64_t start = thumbStart();
   const char* name;
   if (dragging || (along >= start && along < start + kScrollBarSize)) {
     name = "Position";

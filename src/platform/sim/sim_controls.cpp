@@ -10,6 +10,7 @@ void RegisterBuiltinControls() {
   RegisterControlKind("rich_edit", MakeRichEditControl);
   RegisterControlKind("scroll_bar", MakeScrollBarControl);
   RegisterControlKind("button", MakeButtonControl);
+  RegisterControlKind("scripted", MakeScriptedControlFrom);
 }
 
 }  // namespace orv::sim

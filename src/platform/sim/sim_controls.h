@@ -15,12 +15,13 @@
 
 namespace orv::sim {
 
-std::shared_ptr<SimControl> MakeListBoxControl(const Json& desc);
-std::shared_ptr<SimControl> MakeListViewControl(const Json& desc);
-std::shared_ptr<SimControl> MakeEditControl(const Json& desc);      // "edit"
-std::shared_ptr<SimControl> MakeRichEditControl(const Json& desc);  // "rich_edit"
-std::shared_ptr<SimControl> MakeScrollBarControl(const Json& desc);
-std::shared_ptr<SimControl> MakeButtonControl(const Json& desc);
+std::shared_ptr<SimControl> MakeListBoxControl(const Field& desc);
+std::shared_ptr<SimControl> MakeListViewControl(const Field& desc);
+std::shared_ptr<SimControl> MakeEditControl(const Field& desc);      // "edit"
+std::shared_ptr<SimControl> MakeRichEditControl(const Field& desc);  // "rich_edit"
+std::shared_ptr<SimControl> MakeScrollBarControl(const Field& desc);
+std::shared_ptr<SimControl> MakeButtonControl(const Field& desc);
+std::shared_ptr<SimControl> MakeScriptedControlFrom(const Field& desc);  // "scripted"
 
 namespace kit {
 
@@ -56,7 +57,9 @@ struct ScrollBar {
   std::int32_t position = 0;
   bool dragging = false;
 
-  static ScrollBar FromJson(const Json& j, bool defaultVertical);
+  static ScrollBar FromJson(const Field& j, bool defaultVertical);
+  // A position as a scenario gives it: 0 to 100.
+  static std::int32_t ReadPosition(const Field& f) { return static_cast<std::int32_t>(f.Int(0, 100)); }
   // The part at a point of the bar, in the bar's own coordinates; the bar is width ×
   // height pixels.
   SimAccessible PartAt(SimDesktop& desk, Point p, std::int32_t width, std::int32_t height);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/sim/sim_parts.h"
-#include "platform/win_constants.h"
+#include "platform/windows/button_messages.h"
+#include "platform/windows/start_at_logon.h"
+#include "platform/windows/win_constants.h"
+#include "platform/windows/windows_reading.h"
 #include "text/text.h"
 
 namespace orv::sim {
@@ -18,14 +22,16 @@ std::map<std::string, ControlFactory>& ControlKinds() {
 
 void RegisterControlKind(const std::string& kind, ControlFactory factory) { ControlKinds()[kind] = std::move(factory); }
 
-std::shared_ptr<SimControl> MakeControl(const Json& desc) {
+std::shared_ptr<SimControl> MakeControl(const Field& desc) {
   static const bool registered = (RegisterBuiltinControls(), true);
   (void)registered;
-  auto kind = desc.value("kind", std::string());
+  auto kind = desc["kind"].String();
   auto it = ControlKinds().find(kind);
   if (it == ControlKinds().end()) return nullptr;
   return it->second(desc);
 }
+
+std::shared_ptr<SimControl> MakeControl(const Json& desc) { return MakeControl(Field(desc, "control")); }
 
 int ButtonKey(const std::string& button) {
   if (button == "right") return 0x02;
@@ -35,23 +41,37 @@ int ButtonKey(const std::string& button) {
 
 struct SimDesktop::Impl {
   explicit Impl(SimDesktop& d)
-      : windows(d), blocks(d), access(d), media(d), engines(d), registry(d), shell(d), toolkit(d), files(d) {}
+      : windows(d),
+        blocks(d),
+        access(d),
+        reading(WindowsSystem{windows, blocks, access}),
+        media(d),
+        engines(d),
+        registry(d),
+        logon(registry, [&d] { return d.folders.programFolder + "\\" + d.folders.executableName; }),
+        shell(d),
+        toolkit(d),
+        files(d),
+        input(d) {}
   SimWindows windows;
   SimBlocks blocks;
   SimAccess access;
+  // The program reads this desktop's windows as the Windows program reads real ones.
+  WindowsReading reading;
   SimMedia media;
   SimEngines engines;
   SimRegistry registry;
+  windows::RegistryStartAtLogon logon;  // the Windows program's, over the simulated registry
   SimShell shell;
   SimToolkit toolkit;
   SimFiles files;
+  SimInput input;
 };
 
 SimDesktop::SimDesktop(SimFolders f, SimPersistent& p) : persistent(p), folders(std::move(f)) {
   impl_ = std::make_unique<Impl>(*this);
-  platform_ = std::make_unique<Platform>(Platform{impl_->windows, impl_->blocks, impl_->access, impl_->media,
-                                                  impl_->engines, impl_->registry, impl_->shell, impl_->toolkit,
-                                                  impl_->files});
+  platform_ = std::make_unique<Platform>(Platform{impl_->reading, impl_->media, impl_->engines, impl_->logon,
+                                                  impl_->shell, impl_->toolkit, impl_->files, impl_->input});
   processes[programPid] = SimProcess{programPid, true, "Orvella"};
   // The control panel is a window of the program's own.
   SimWindow panelWindow;
@@ -64,7 +84,18 @@ SimDesktop::SimDesktop(SimFolders f, SimPersistent& p) : persistent(p), folders(
   panel = AddWindow(panelWindow);
 }
 
-SimDesktop::~SimDesktop() = default;
+WindowsSystem SimDesktop::windowsSystem() { return WindowsSystem{impl_->windows, impl_->blocks, impl_->access}; }
+
+Registry& SimDesktop::registry() { return impl_->registry; }
+
+windows::RegistryStartAtLogon& SimDesktop::logon() { return impl_->logon; }
+
+SimDesktop::~SimDesktop() {
+  if (transcriptDumpFile.empty()) return;
+  std::ofstream out(transcriptDumpFile, std::ios::app | std::ios::binary);
+  out << "{\"desktop\":\"ends\"}\n";
+  for (const auto& event : transcript) out << event.dump() << "\n";
+}
 
 void SimDesktop::Record(Json event) {
   Json out;
@@ -148,6 +179,57 @@ std::optional<std::int16_t> SimDesktop::QueryKey(int vk) {
   return static_cast<std::int16_t>(state);
 }
 
+Point SimDesktop::QueryPointer() {
+  lastPointerQuery_ = now_;
+  return PointerAt(now_);
+}
+
+std::optional<Micros> SimDesktop::NextPointerMove(Micros since) const {
+  const Point here = PointerAt(since);
+  std::optional<Micros> next;
+  auto later = std::upper_bound(pointer_.begin(), pointer_.end(), since,
+                                [](Micros v, const PointerSegment& s) { return v < s.t0; });
+  if (later != pointer_.end()) next = later->t0;  // it may begin where the pointer stands: too early is harmless
+  if (later == pointer_.begin()) return next;
+  // The path under way: along a straight line each coordinate changes one way only, so the
+  // moments at which the pointer is still `here` end at one boundary.
+  const auto& s = *std::prev(later);
+  Micros end = s.t1;
+  if (next && *next - 1 < end) end = *next - 1;
+  if (end <= since || PointerAt(end) == here) return next;
+  Micros still = since, moved = end;
+  while (moved - still > 1) {
+    const Micros mid = still + (moved - still) / 2;
+    (PointerAt(mid) == here ? still : moved) = mid;
+  }
+  return moved;
+}
+
+std::optional<Micros> SimDesktop::NextWake() const {
+  std::optional<Micros> wake;
+  auto consider = [&](Micros t) {
+    if (!wake || t < *wake) wake = t;
+  };
+  // What the program last saw of the pointer; a move it has not yet seen wakes at once.
+  if (auto t = NextPointerMove(std::min(lastPointerQuery_.value_or(timerPausedAt), timerPausedAt))) consider(*t);
+  // Ctrl and Shift (either of each: the keyboard hook sees both) and the mouse buttons.
+  static constexpr int kWakeKeys[] = {win::VK_LBUTTON, 0x02, 0x04, 0x05, 0x06, win::VK_SHIFT,
+                                      win::VK_CONTROL, 0xA0, 0xA1, 0xA2, 0xA3};
+  for (const int vk : kWakeKeys) {
+    auto it = keys_.find(vk);
+    if (it == keys_.end()) continue;
+    auto asked = lastKeyQuery_.find(vk);
+    const Micros since = asked == lastKeyQuery_.end() ? timerPausedAt : std::min(asked->second, timerPausedAt);
+    for (const auto& [at, down] : it->second) {
+      if (at > since) {
+        consider(at);
+        break;
+      }
+    }
+  }
+  return wake;
+}
+
 void SimDesktop::ButtonDown(Micros at, const std::string& button) {
   KeyDown(at, ButtonKey(button));
   std::uint32_t msg = button == "right"    ? win::WM_RBUTTONDOWN
@@ -179,6 +261,30 @@ void SimDesktop::Click(Micros at, const std::string& button, bool doubleClick, M
 }
 
 // --- windows -------------------------------------------------------------------------------
+
+double SimDesktop::WindowScale(const SimWindow& w) const {
+  const double system = systemScale > 0 ? systemScale : displayScale;
+  switch (w.dpiAwareness) {
+    case DpiAwareness::Unaware:
+      return displayScale;
+    case DpiAwareness::System:
+      return displayScale / system;
+    case DpiAwareness::PerMonitor:
+      break;
+  }
+  return 1.0;
+}
+
+Point SimDesktop::ToWindowPixels(const SimWindow& w, Point client) const {
+  const double scale = WindowScale(w);
+  return Point{static_cast<std::int32_t>(std::floor(client.x / scale)),
+               static_cast<std::int32_t>(std::floor(client.y / scale))};
+}
+
+Rect SimDesktop::OwnClientRect(const SimWindow& w) const {
+  const Point size = ToWindowPixels(w, Point{w.rect.width, w.rect.height});
+  return Rect{0, 0, size.x, size.y};
+}
 
 Hwnd SimDesktop::AddWindow(SimWindow w) {
   w.hwnd = nextHwnd_;
@@ -267,7 +373,25 @@ MenuHandle SimDesktop::MenuById(const std::string& id) const {
 
 std::vector<std::uint8_t>* SimDesktop::MessageBuffer(const SimWindow& target, Address address, bool systemCopied) {
   auto it = blocks.find(address);
-  if (it == blocks.end()) return nullptr;
+  if (late_ && systemCopied) {
+    // The system made its copy when the message was sent; what the window writes into it
+    // now is thrown away, since no one waits for it any more.
+    scratch_.clear();
+    if (it != blocks.end() && it->second.kind == BlockKind::SystemCopied) scratch_ = it->second.bytes;
+    else if (auto r = releasedBlocks.find(address); r != releasedBlocks.end()) scratch_.assign(r->second, 0);
+    else return nullptr;
+    return &scratch_;
+  }
+  if (it == blocks.end()) {
+    auto released = releasedBlocks.find(address);
+    if (released == releasedBlocks.end()) return nullptr;
+    // Memory the program has given back: in a real process the window now writes over
+    // whatever lives there, or faults. The scratch copy takes the write; the fault is
+    // recorded.
+    Record({{"ev", "released_block_used"}, {"window", target.id}});
+    scratch_.assign(released->second, 0);
+    return &scratch_;
+  }
   SimBlock& b = it->second;
   if (systemCopied) {
     // The system copies the text into a buffer of the caller's own; a buffer inside the
@@ -277,6 +401,84 @@ std::vector<std::uint8_t>* SimDesktop::MessageBuffer(const SimWindow& target, Ad
     if (b.kind != BlockKind::TargetProcess || b.owner != target.pid) return nullptr;
   }
   return &b.bytes;
+}
+
+// --- threads that answer late or hang -------------------------------------------------
+
+void SimDesktop::Hang(Hwnd window, Micros at, Micros duration) {
+  auto* w = Window(window);
+  if (!w || duration <= 0) return;
+  threads[ThreadOf(*w)].hangs.emplace_back(at, at + duration);
+}
+
+Micros SimDesktop::FreeAt(std::uint64_t thread, Micros t) const {
+  auto it = threads.find(thread);
+  if (it == threads.end()) return t;
+  Micros at = std::max(t, it->second.busyUntil);
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const auto& [from, until] : it->second.hangs) {
+      if (from <= at && at < until) {
+        at = until;
+        moved = true;
+      }
+    }
+  }
+  return at;
+}
+
+Micros SimDesktop::HungFor(std::uint64_t thread, Micros t) const {
+  auto it = threads.find(thread);
+  if (it == threads.end()) return 0;
+  for (const auto& [from, until] : it->second.hangs) {
+    if (from <= t && t < until) return t - from;
+  }
+  return 0;
+}
+
+void SimDesktop::RunLateMessages() {
+  while (!lateMessages.empty() && lateMessages.front().at <= now_) {
+    const SimLateMessage m = lateMessages.front();
+    lateMessages.erase(lateMessages.begin());
+    auto* w = Window(m.window);
+    if (!w) continue;
+    Record({{"ev", "late_answer"}, {"window", w->id}, {"message", m.message}});
+    late_ = true;
+    Process(*w, m.message, m.wParam, m.lParam);
+    late_ = false;
+  }
+}
+
+std::optional<std::int64_t> SimDesktop::Process(SimWindow& w, std::uint32_t message, std::uint64_t wParam,
+                                                std::int64_t lParam) {
+  const Hwnd h = w.hwnd;
+  if (w.control) {
+    if (w.control->Refuses(*this, w, message)) return std::nullopt;
+    if (auto r = w.control->OnMessage(*this, w, message, wParam, lParam)) return r;
+  }
+  auto* window = Window(h);
+  if (!window) return std::nullopt;
+  const std::u16string units = text::ToUtf16(window->text);
+  switch (message) {
+    case win::WM_GETTEXTLENGTH:
+      return window->reportedTextLength.value_or(static_cast<std::int64_t>(units.size()));
+    case win::WM_GETTEXT: {
+      auto* buf = MessageBuffer(*window, static_cast<Address>(lParam), true);
+      if (!buf || wParam == 0) return 0;
+      const std::size_t capacity = std::min<std::size_t>(wParam, buf->size() / 2);
+      if (capacity == 0) return 0;
+      const std::size_t n = std::min(units.size(), capacity - 1);
+      for (std::size_t i = 0; i < n; ++i) {
+        (*buf)[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
+        (*buf)[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
+      }
+      (*buf)[2 * n] = 0;
+      (*buf)[2 * n + 1] = 0;
+      return static_cast<std::int64_t>(n);
+    }
+    default:
+      return 0;
+  }
 }
 
 // --- scheduling and delivery ------------------------------------------------------------
@@ -296,7 +498,11 @@ std::optional<Micros> SimDesktop::NextEventTime() const {
     break;
   }
   if (timerEnabled && timerIntervalMs > 0) {
+    // A sleeping timer still passes its ticks (to keep its cadence) and wakes on input.
     if (!next || timerDue < *next) next = timerDue;
+    if (timerPaused) {
+      if (auto wake = NextWake(); wake && *wake < *next) next = std::max(*wake, now_);
+    }
   }
   if (killAt && (!next || *killAt < *next)) next = *killAt;
   return next;
@@ -304,6 +510,7 @@ std::optional<Micros> SimDesktop::NextEventTime() const {
 
 void SimDesktop::DeliverTick() {
   timerDue = now_ + static_cast<Micros>(timerIntervalMs) * 1000;
+  if (timerPaused) return;  // the tick that would have come, had the timer not slept
   if (recordTicks) Record({{"ev", "tick"}});
   if (!sink) return;
   ++handlerDepth;
@@ -319,9 +526,12 @@ void SimDesktop::DeliverTick() {
 void SimDesktop::Deliver(const Scheduled& s) {
   if (s.what == "hook") {
     if (!clickHookOn) return;
+    WakeTimer();
     Record({{"ev", "hook"}, {"message", s.message}});
-    if (sink) sink->OnHookMouseMessage(s.message);
+    const auto event = windows::ButtonEventForMessage(s.message);
+    if (sink && event) sink->OnButtonEvent(*event);
   } else if (s.what == "command") {
+    WakeTimer();
     Record({{"ev", "command"}, {"control", s.name}});
     if (sink) sink->OnCommand(s.name);
   } else if (s.what == "close") {
@@ -341,8 +551,6 @@ void SimDesktop::Deliver(const Scheduled& s) {
       if (s.data.contains("visible")) w->visible = s.data["visible"].get<bool>();
       if (w->control) w->control->Update(*this, *w, s.data);
     }
-  } else if (s.what == "unknown_shortcut") {
-    Record({{"ev", "error"}, {"what", "no command has the shortcut " + s.name}});
   } else if (s.what == "menu_show") {
     showingMenus.insert(static_cast<MenuHandle>(s.data.get<std::uint64_t>()));
   } else if (s.what == "menu_hide") {
@@ -351,10 +559,14 @@ void SimDesktop::Deliver(const Scheduled& s) {
 }
 
 void SimDesktop::DeliverDue() {
+  RunLateMessages();
   while (true) {
     if (killAt && now_ >= *killAt) {
       killAt.reset();
       throw ProcessEnded{"killed"};
+    }
+    if (timerPaused) {
+      if (auto wake = NextWake(); wake && *wake <= now_) WakeTimer();
     }
     // The oldest due scheduled delivery first, then the timer.
     auto it = std::find_if(scheduled_.begin(), scheduled_.end(), [&](const Scheduled& s) {

@@ -11,6 +11,16 @@
 // next event. Timer ticks are delivered only from the top-level loop or inside a pump or a
 // modal box, and only while the timer is enabled, so re-entrancy happens exactly where it
 // happens on Windows.
+//
+// The timer sleeps when the program asks it to (PauseTimerUntilInput, once the click hook is
+// on): its ticks are neither delivered nor recorded until an input that the Windows program's
+// hooks would see (the pointer standing elsewhere than when the program last read it; a
+// press or release of Ctrl, Shift or a mouse button after the program last asked for that
+// key; a hook message) or a command. The timer keeps its cadence meanwhile, so the first
+// tick after a wake-up comes where the running timer would have ticked. (The Windows program
+// ticks at the wake-up itself, which can only be sooner; it also wakes for any other key and
+// stays awake for a second after it, and looks every 2 s while it sleeps, for a pointer moved
+// by another program, which nothing here does.)
 #pragma once
 
 #include <cstdint>
@@ -25,11 +35,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/windows/windows_system.h"
+#include "scenario/scenario_fields.h"
+
+namespace orv {
+class Registry;
+namespace windows {
+class RegistryStartAtLogon;
+}
+}  // namespace orv
 
 namespace orv::sim {
 
-using Json = nlohmann::ordered_json;
 using Micros = std::int64_t;
 
 // Thrown by EndProcess (and by a scheduled kill) to unwind the program to the runner.
@@ -70,12 +87,32 @@ class SimControl {
   }
   // Called when the scenario's timeline changes the control ("update" events).
   virtual void Update(SimDesktop&, SimWindow&, const Json& /*change*/) {}
+  // Reads a change as Update will, when the timeline is scheduled, so that a wrong one
+  // stops the scenario (ScenarioError) before anything runs.
+  virtual void CheckUpdate(const Field& /*change*/) const {}
+  // Whether a message fails before the control sees it (the window did not answer in time,
+  // or refused it): SendMessage then fails.
+  virtual bool Refuses(SimDesktop&, SimWindow&, std::uint32_t /*message*/) { return false; }
 };
 
-using ControlFactory = std::function<std::shared_ptr<SimControl>(const Json& desc)>;
+// Builds a control from its description; a wrong field throws ScenarioError.
+using ControlFactory = std::function<std::shared_ptr<SimControl>(const Field& desc)>;
 // Registers a control kind for scenarios ({"control": {"kind": NAME, ...}}).
 void RegisterControlKind(const std::string& kind, ControlFactory factory);
-std::shared_ptr<SimControl> MakeControl(const Json& desc);  // nullptr for an unknown kind
+std::shared_ptr<SimControl> MakeControl(const Field& desc);  // nullptr for an unknown kind
+std::shared_ptr<SimControl> MakeControl(const Json& desc);
+
+// What a scripted control answers: the result of each message sent to it, in turn
+// (nullopt: the message fails), and the bytes it writes into the memory a message's
+// pointer reaches. A hostile or broken program answers whatever it likes; the system still
+// keeps what it writes inside the memory it was given.
+class ControlScript {
+ public:
+  virtual ~ControlScript() = default;
+  virtual std::optional<std::int64_t> Answer(std::uint32_t message) = 0;
+  virtual void Fill(std::span<std::uint8_t> memory) = 0;
+};
+std::shared_ptr<SimControl> MakeScriptedControl(std::shared_ptr<ControlScript> script);
 // Registers the control kinds the simulated desktop knows (sim_controls.cpp); called once
 // by MakeControl, so that no registration depends on static initialisation order.
 void RegisterBuiltinControls();
@@ -92,6 +129,12 @@ struct SimMenu {
   std::vector<MenuHandle> subMenus;  // by position; 0 where an item has none
 };
 
+// How a window's program counts pixels on a scaled display. A program aware of each
+// monitor's scaling counts the display's own pixels; one aware only of the system's scaling
+// counts pixels of that scale; one not aware of scaling counts pixels of 100 %, which the
+// system stretches (and every point it is handed must be in its pixels).
+enum class DpiAwareness { PerMonitor, System, Unaware };
+
 struct SimWindow {
   Hwnd hwnd = 0;
   std::string id;  // the scenario's name for it
@@ -100,6 +143,7 @@ struct SimWindow {
   Rect rect;  // screen rectangle
   Hwnd parent = 0;
   Pid pid = 0;
+  std::uint32_t style = 0;  // the style bits the window was created with (ES_MULTILINE ...)
   bool visible = true;
   std::vector<Hwnd> children;  // in creation order; later ones lie on top
   std::shared_ptr<SimControl> control;
@@ -108,7 +152,40 @@ struct SimWindow {
   // Parts with objects of their own, in client coordinates.
   std::vector<std::pair<Rect, SimAccessible>> accessibleParts;
   MenuHandle menu = 0;         // GetMenu: a menu handle, or a child's control id
+  // What WM_GETTEXTLENGTH answers instead of the text's length (a program that reports a
+  // garbage length).
+  std::optional<std::int64_t> reportedTextLength;
   std::int64_t vanishAfterCalls = -1;  // vanish after this many more calls naming it
+  // Messages that fail here, as a message does whose answer never comes in time.
+  std::set<std::uint32_t> failingMessages;
+  DpiAwareness dpiAwareness = DpiAwareness::PerMonitor;
+  // The thread of its process that made it (1, the main thread, unless the scenario says).
+  std::uint32_t thread = 1;
+  // How long its thread works on each message sent to it, and on each accessibility call
+  // (0: at once); limited to the messages listed in slowMessages when there are any.
+  std::int64_t answerMicros = 0;
+  std::set<std::uint32_t> slowMessages;
+  // What a message (or, with 0, an accessibility call) costs its thread.
+  std::int64_t AnswerCost(std::uint32_t message) const {
+    if (!slowMessages.empty() && !slowMessages.count(message)) return 0;
+    return answerMicros;
+  }
+};
+
+// A thread of another program, as far as those who send it messages can tell: it takes up
+// one message at a time, and while it hangs it takes up none.
+struct SimThread {
+  std::vector<std::pair<std::int64_t, std::int64_t>> hangs;  // [from, until) in virtual time
+  std::int64_t busyUntil = 0;  // works on messages it has taken up until then
+};
+
+// A message whose sender gave up waiting, taken up by the window later.
+struct SimLateMessage {
+  std::int64_t at = 0;
+  Hwnd window = 0;
+  std::uint32_t message = 0;
+  std::uint64_t wParam = 0;
+  std::int64_t lParam = 0;
 };
 
 struct SimProcess {
@@ -175,6 +252,15 @@ struct SimFolders {
   std::string executableName = "Orvella.exe";
 };
 
+// Where every simulated desktop appends its transcript when it ends, for comparing whole runs
+// before and after a change (set by the test program from ORVELLA_TRANSCRIPT_DIR and the
+// running test's name; empty: nothing is written).
+inline std::string transcriptDumpFile;
+
+// The name the system gives a window's default object: its text without the mnemonic
+// marks ("&&" stands for one "&").
+std::string StripMnemonics(const std::string& text);
+
 class SimDesktop {
  public:
   SimDesktop(SimFolders folders, SimPersistent& persistent);
@@ -183,12 +269,20 @@ class SimDesktop {
   SimDesktop& operator=(const SimDesktop&) = delete;
 
   Platform& platform() { return *platform_; }
+  // The Windows system interfaces this desktop imitates, under the reading service.
+  WindowsSystem windowsSystem();
+  // The simulated registry, and the Windows program's start at logon written through it.
+  Registry& registry();
+  windows::RegistryStartAtLogon& logon();
 
   // --- clock ---
   Micros now() const { return now_; }
   void Advance(Micros by) { now_ += by; }
   double startTimeOfDay = 12 * 3600.0;  // seconds since midnight at virtual time 0
-  Micros clockReadCost = 100;           // each read of the seconds clock takes this long
+  // Each read of the seconds clock takes this long, in microseconds; fractions add up over
+  // reads (0.4 is a current processor, whose 1,000,000 busy-wait passes take 0.4 s).
+  double clockReadCost = 100;
+  double clockReadCarry = 0;  // the part of a microsecond not yet passed
   Micros pumpCost = 1000;               // each pass of the message pump takes this long
 
   // --- transcript ---
@@ -203,6 +297,19 @@ class SimDesktop {
   std::int32_t screenWidth = 800, screenHeight = 600;
   double twipsPerPixel = 15;
   bool screenQueryFails = false;
+  // Display scaling: the monitor's scale (1.5 at 150 %) and the scale the system started
+  // with, which system-aware programs keep (0: the monitor's). The screen, the pointer and
+  // window rectangles are in the display's own pixels, as the program (aware of each
+  // monitor's scaling) sees them.
+  double displayScale = 1.0;
+  double systemScale = 0.0;
+  // The display's pixels per pixel of the window's own.
+  double WindowScale(const SimWindow& w) const;
+  // A client point in the display's pixels, in the window's own pixels (the pixel of the
+  // window's that the display's pixel shows).
+  Point ToWindowPixels(const SimWindow& w, Point client) const;
+  // The window's client area in its own pixels.
+  Rect OwnClientRect(const SimWindow& w) const;
 
   // --- pointer and keys ---
   void MovePointer(Micros at, Point to);                  // jump
@@ -232,14 +339,47 @@ class SimDesktop {
   Hwnd panel = 0;              // the program's own control panel window
   std::map<Pid, SimProcess> processes;
   Hwnd WindowAt(Point p);
+  // The buffers the program handed to GetWindowText, in characters: how many, their sum
+  // and the largest (the program makes each one before the call fills it).
+  struct TextBuffers {
+    std::int64_t count = 0, chars = 0, largest = 0;
+  } textBuffers;
 
   // --- process memory ---
   std::map<Address, SimBlock> blocks;
   Address nextAddress = 0x10000000;
+  // Blocks released by the program, by address (addresses are never given out again), with
+  // their size: a window that uses one afterwards is caught ("released_block_used").
+  std::map<Address, std::size_t> releasedBlocks;
   // For controls: the bytes a message's pointer argument reaches, or nullptr when that
   // address is not readable from the target (a marshalled message needs a buffer of the
   // caller's own; any other message needs memory inside the target process).
   std::vector<std::uint8_t>* MessageBuffer(const SimWindow& target, Address address, bool systemCopied);
+
+  // --- threads that answer late or hang ---
+  // How long a backend waits for a message's answer and for an accessibility call, and how
+  // long a thread must have taken no message for the system to call it hung (a message to
+  // it then fails at once: SMTO_ABORTIFHUNG).
+  static constexpr Micros kMessageWait = kMessageWaitMs * 1000;
+  static constexpr Micros kAccessibleWait = kAccessibleWaitMs * 1000;
+  static constexpr Micros kHungAfter = 5000 * 1000;
+  std::map<std::uint64_t, SimThread> threads;
+  std::uint64_t ThreadOf(const SimWindow& w) const { return static_cast<std::uint64_t>(w.pid) * 100 + w.thread; }
+  // The thread hangs for `duration` from `at`.
+  void Hang(Hwnd window, Micros at, Micros duration);
+  // The first moment from t on at which the thread takes up a new message.
+  Micros FreeAt(std::uint64_t thread, Micros t) const;
+  // How long the thread has taken no message at t (0 while it is not hung).
+  Micros HungFor(std::uint64_t thread, Micros t) const;
+  // Messages the windows take up after their senders gave up, in time order; run (as the
+  // windows would have worked on them) before anything the program does after that time.
+  std::vector<SimLateMessage> lateMessages;
+  void RunLateMessages();
+  // Probes sent (WM_NULL without waiting): ticket -> when the answer comes back.
+  std::map<std::uint64_t, Micros> probes;
+  std::uint64_t nextProbe = 1;
+  // A message as the window's thread works on it.
+  std::optional<std::int64_t> Process(SimWindow& w, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
 
   // --- menus ---
   std::map<MenuHandle, SimMenu> menus;
@@ -279,7 +419,11 @@ class SimDesktop {
   // --- registry, clipboard ---
   SimPersistent& persistent;
   std::string clipboard;
+  bool clipboardBusy = false;  // another program holds the clipboard open
   std::set<std::string> registryDeniedRoots;  // root names whose keys cannot be created/opened
+  // Root names whose keys this account may only read, as HKEY_LOCAL_MACHINE for an account
+  // without administrator rights: opening for any change is refused.
+  std::set<std::string> registryReadOnlyRoots;
 
   // --- files ---
   SimFolders folders;
@@ -296,10 +440,27 @@ class SimDesktop {
   int timerIntervalMs = 0;
   Micros timerDue = 0;
   bool clickHookOn = false;
+  // The timer sleeps until an input wakes it (see the top of this file).
+  bool timerPaused = false;
+  Micros timerPausedAt = 0;
+  // false: the program's requests to let the timer sleep are ignored and every tick is
+  // delivered, as before the timer could sleep (for showing that sleeping changes nothing).
+  bool timerCanSleep = true;
+  // The first moment after the timer went to sleep at which an input that wakes it arrives;
+  // nullopt when none is scheduled.
+  std::optional<Micros> NextWake() const;
+  void WakeTimer() { timerPaused = false; }
   bool panelMinimized = false;
   int modalDepth = 0;
   int handlerDepth = 0;  // > 0 while the program runs an event handler
   std::optional<Micros> killAt;
+  // The process is killed in the middle of the nth whole-file write of a file (lower-case
+  // name): part of the new content lies beside the file, the file keeps its old content.
+  struct WriteKill {
+    std::string file;
+    int nth = 1;
+  };
+  std::optional<WriteKill> killDuringWrite;
 
   // Scheduled deliveries: hook messages, commands, window changes, the end.
   struct Scheduled {
@@ -322,6 +483,8 @@ class SimDesktop {
   void Deliver(const Scheduled& s);
   std::optional<Micros> NextEventTime() const;
   void DeliverTick();
+  // The first moment after `since` at which the pointer stands elsewhere than at `since`.
+  std::optional<Micros> NextPointerMove(Micros since) const;
 
   struct PointerSegment {
     Micros t0, t1;
@@ -330,9 +493,14 @@ class SimDesktop {
   std::vector<PointerSegment> pointer_;
   std::map<int, std::vector<std::pair<Micros, bool>>> keys_;
   std::map<int, Micros> lastKeyQuery_;
+  std::optional<Micros> lastPointerQuery_;
   std::vector<Scheduled> scheduled_;
   std::uint64_t seq_ = 0;
   Micros now_ = 0;
+  // While a window works on a message its sender gave up on: a buffer the system copies
+  // back goes nowhere then (the window writes into this scratch copy).
+  bool late_ = false;
+  std::vector<std::uint8_t> scratch_;
   Hwnd nextHwnd_ = 0x10010;
 
   friend class SimWindows;
@@ -343,6 +511,7 @@ class SimDesktop {
 
  public:
   std::optional<std::int16_t> QueryKey(int vk);  // GetAsyncKeyState semantics
+  Point QueryPointer();                          // GetCursorPos
 };
 
 // Mouse button name to its virtual key.

@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "platform/sim/sim_parts.h"
-#include "platform/win_constants.h"
+#include "platform/windows/midi_message.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::sim {
@@ -32,9 +33,11 @@ std::optional<std::int32_t> RoundedInRange(double v, std::int32_t lo, std::int32
 
 // --- MIDI ------------------------------------------------------------------------------------
 
-std::uint32_t SimMedia::MidiOutGetNumDevs() { return d_.midiDevices; }
+std::uint32_t SimMedia::MidiOutputCount() { return d_.midiDevices; }
 
-MidiOpenResult SimMedia::MidiOutOpen(std::int32_t deviceId) {
+// Opened as the Windows program opens it: the MIDI mapper.
+MidiOpenResult SimMedia::OpenMidiOutput() {
+  const std::int32_t deviceId = win::MIDI_MAPPER;
   MidiOpenResult r;
   if (d_.midiOpenResult != 0) {
     r.result = d_.midiOpenResult;
@@ -48,7 +51,11 @@ MidiOpenResult SimMedia::MidiOutOpen(std::int32_t deviceId) {
   return r;
 }
 
-std::uint32_t SimMedia::MidiOutShortMsg(std::uint64_t handle, std::uint32_t message) {
+// Recorded as the Windows device receives it: the three values packed into one short
+// message, unmasked, then read back byte by byte.
+std::uint32_t SimMedia::SendMidi(std::uint64_t handle, std::uint8_t statusByte, std::int64_t data1Value,
+                                 std::int64_t data2Value) {
+  const std::uint32_t message = windows::PackShortMessage(statusByte, data1Value, data2Value);
   const std::uint32_t status = message & 0xFF;
   const std::uint32_t data1 = (message >> 8) & 0xFF;
   const std::uint32_t data2 = (message >> 16) & 0xFF;
@@ -63,15 +70,16 @@ std::uint32_t SimMedia::MidiOutShortMsg(std::uint64_t handle, std::uint32_t mess
   return open ? 0 : 5;  // MMSYSERR_INVALHANDLE
 }
 
-std::uint32_t SimMedia::MidiOutClose(std::uint64_t handle) {
+std::uint32_t SimMedia::CloseMidiOutput(std::uint64_t handle) {
   const bool open = d_.openMidiHandles.erase(handle) != 0;
   d_.Record({{"ev", "midi_device"}, {"call", "close"}, {"result", open ? 0 : 5}});
   return open ? 0 : 5;
 }
 
-bool SimMedia::PlaySound(const std::string& sound, std::uint64_t module, std::uint32_t flags) {
-  d_.Record({{"ev", "playsound"}, {"sound", sound}, {"module", module}, {"flags", flags}});
-  return false;  // no such sound resource in the program
+// The Windows program's call: PlaySound of sound "1" from module 1, asynchronous, with no
+// default sound, looping; the program has no such sound, so the call fails and only stops.
+void SimMedia::StopProgramSounds() {
+  d_.Record({{"ev", "playsound"}, {"sound", "1"}, {"module", 1}, {"flags", 11}});
 }
 
 // --- speech engines --------------------------------------------------------------------------
@@ -323,16 +331,27 @@ SimRegKey* SimRegistry::Resolve(RegKey key, std::string* path) {
   return it->second.key;
 }
 
-std::int32_t SimRegistry::RegCreateKeyEx(RegKey root, const std::string& subKey, std::uint32_t, RegKey* result) {
+bool SimRegistry::Allowed(const std::string& path, std::uint32_t access) const {
+  const std::string rootName = path.substr(0, path.find('\\'));
+  if (d_.registryDeniedRoots.count(rootName)) return false;
+  return !d_.registryReadOnlyRoots.count(rootName) || (access & win::KEY_WRITE_RIGHTS) == 0;
+}
+
+std::int32_t SimRegistry::RegCreateKeyEx(RegKey root, const std::string& subKey, std::uint32_t access,
+                                         RegKey* result) {
   std::string path;
   SimRegKey* k = Resolve(root, &path);
   if (!k) return kInvalidHandle;
-  const std::string rootName = path.substr(0, path.find('\\'));
-  if (d_.registryDeniedRoots.count(rootName)) return win::ERROR_ACCESS_DENIED;
+  if (!Allowed(path, access)) return win::ERROR_ACCESS_DENIED;
   for (const auto& part : SplitKeyPath(subKey)) {
     auto& slot = k->subKeys[text::ToLower(part)];
     path += "\\";
     if (!slot) {
+      // Creating a key changes its parent.
+      if (!Allowed(path, win::KEY_WRITE_RIGHTS)) {
+        k->subKeys.erase(text::ToLower(part));
+        return win::ERROR_ACCESS_DENIED;
+      }
       slot = std::make_unique<SimRegKey>();
       slot->name = part;
       d_.Record({{"ev", "registry"}, {"op", "create_key"}, {"key", path + part}});
@@ -341,17 +360,17 @@ std::int32_t SimRegistry::RegCreateKeyEx(RegKey root, const std::string& subKey,
     k = slot.get();
   }
   const RegKey h = next_++;
-  open_[h] = Open{k, path};
+  open_[h] = Open{k, path, access};
   if (result) *result = h;
   return win::ERROR_SUCCESS;
 }
 
-std::int32_t SimRegistry::RegOpenKeyEx(RegKey root, const std::string& subKey, std::uint32_t, RegKey* result) {
+std::int32_t SimRegistry::RegOpenKeyEx(RegKey root, const std::string& subKey, std::uint32_t access,
+                                       RegKey* result) {
   std::string path;
   SimRegKey* k = Resolve(root, &path);
   if (!k) return kInvalidHandle;
-  const std::string rootName = path.substr(0, path.find('\\'));
-  if (d_.registryDeniedRoots.count(rootName)) return win::ERROR_ACCESS_DENIED;
+  if (!Allowed(path, access)) return win::ERROR_ACCESS_DENIED;
   for (const auto& part : SplitKeyPath(subKey)) {
     auto it = k->subKeys.find(text::ToLower(part));
     if (it == k->subKeys.end()) return win::ERROR_FILE_NOT_FOUND;
@@ -359,9 +378,15 @@ std::int32_t SimRegistry::RegOpenKeyEx(RegKey root, const std::string& subKey, s
     k = it->second.get();
   }
   const RegKey h = next_++;
-  open_[h] = Open{k, path};
+  open_[h] = Open{k, path, access};
   if (result) *result = h;
   return win::ERROR_SUCCESS;
+}
+
+std::uint32_t SimRegistry::Access(RegKey key) const {
+  if (RootName(key)) return win::KEY_ALL_ACCESS;
+  auto it = open_.find(key);
+  return it == open_.end() ? 0 : it->second.access;
 }
 
 std::int32_t SimRegistry::RegSetValueEx(RegKey key, const std::string& valueName, std::uint32_t type,
@@ -369,7 +394,7 @@ std::int32_t SimRegistry::RegSetValueEx(RegKey key, const std::string& valueName
   std::string path;
   SimRegKey* k = Resolve(key, &path);
   if (!k) return kInvalidHandle;
-  if (RootName(key)) return win::ERROR_ACCESS_DENIED;
+  if (RootName(key) || (Access(key) & win::KEY_SET_VALUE) == 0) return win::ERROR_ACCESS_DENIED;
   const auto lname = text::ToLower(valueName);
   k->values[lname] = SimRegValue{type, std::vector<std::uint8_t>(data.begin(), data.end())};
   k->valueNames[lname] = valueName;
@@ -389,10 +414,21 @@ std::int32_t SimRegistry::RegDeleteValue(RegKey key, const std::string& valueNam
   std::string path;
   SimRegKey* k = Resolve(key, &path);
   if (!k) return kInvalidHandle;
+  if ((Access(key) & win::KEY_SET_VALUE) == 0) return win::ERROR_ACCESS_DENIED;
   const auto lname = text::ToLower(valueName);
   if (!k->values.erase(lname)) return win::ERROR_FILE_NOT_FOUND;
   k->valueNames.erase(lname);
   d_.Record({{"ev", "registry"}, {"op", "delete_value"}, {"key", path}, {"name", valueName}});
+  return win::ERROR_SUCCESS;
+}
+
+std::int32_t SimRegistry::RegQueryValueEx(RegKey key, const std::string& valueName, std::uint32_t* type) {
+  SimRegKey* k = Resolve(key);
+  if (!k) return kInvalidHandle;
+  if ((Access(key) & win::KEY_QUERY_VALUE) == 0) return win::ERROR_ACCESS_DENIED;
+  auto it = k->values.find(text::ToLower(valueName));
+  if (it == k->values.end()) return win::ERROR_FILE_NOT_FOUND;
+  if (type) *type = it->second.type;
   return win::ERROR_SUCCESS;
 }
 
@@ -424,6 +460,7 @@ std::int32_t SimRegistry::RegDeleteKey(RegKey key, const std::string& subKey) {
   std::string path;
   SimRegKey* k = Resolve(key, &path);
   if (!k) return kInvalidHandle;
+  if (!Allowed(path, win::KEY_WRITE_RIGHTS)) return win::ERROR_ACCESS_DENIED;
   // Find the parent of the key to delete.
   SimRegKey* parent = nullptr;
   std::string lastName;
@@ -480,26 +517,36 @@ std::int32_t SimRegistry::RegCloseKey(RegKey key) {
 
 // --- shell and clipboard ---------------------------------------------------------------------
 
-std::int64_t SimShell::ShellExecute(Hwnd parent, const std::string& operation, const std::string& file,
-                                    const std::string& parameters, const std::string& directory, std::int32_t show) {
+// Opened as the Windows program opens it: ShellExecute "open" over the control panel, shown
+// normally.
+bool SimShell::OpenLink(const std::string& file) {
   // A bare name that names no program is not found; links and existing files open.
   const bool known = file.rfind("mailto:", 0) == 0 || file.rfind("http", 0) == 0 || d_.RealPath(file).has_value();
   const std::int64_t result = (file == "start" || !known) ? 2 : 42;
-  d_.Record({{"ev", "shell"}, {"parent", parent}, {"op", operation}, {"file", file}, {"params", parameters},
-             {"dir", directory}, {"show", show}, {"result", result}});
-  return result;
+  d_.Record({{"ev", "shell"}, {"parent", d_.panel}, {"op", "open"}, {"file", file}, {"params", ""},
+             {"dir", ""}, {"show", 1}, {"result", result}});
+  return result > 32;
 }
 
+// The clipboard is opened for the control panel, emptied and given the text as the system
+// documents it: opened for no window, the emptying leaves it without an owner and the text
+// is refused; held open by another program, it cannot be opened at all.
 bool SimShell::ClipboardClear() {
-  d_.clipboard.clear();
-  d_.Record({{"ev", "clipboard"}, {"op", "clear"}});
-  return true;
+  const Hwnd owner = d_.panel;
+  const bool ok = !d_.clipboardBusy;
+  if (ok) d_.clipboard.clear();
+  d_.Record({{"ev", "clipboard"}, {"op", "clear"}, {"owner", owner}, {"ok", ok}});
+  return ok;
 }
 
 bool SimShell::ClipboardSetText(const std::string& text) {
-  d_.clipboard = text;
-  d_.Record({{"ev", "clipboard"}, {"op", "set"}, {"text", text}});
-  return true;
+  const Hwnd owner = d_.panel;
+  const bool opened = !d_.clipboardBusy;
+  if (opened) d_.clipboard.clear();
+  const bool ok = opened && owner != 0 && d_.Window(owner) != nullptr;
+  if (ok) d_.clipboard = text;
+  d_.Record({{"ev", "clipboard"}, {"op", "set"}, {"text", text}, {"owner", owner}, {"ok", ok}});
+  return ok;
 }
 
 // --- toolkit -------------------------------------------------------------------------------
@@ -508,15 +555,24 @@ void SimToolkit::SetEventSink(AppEvents* sink) { d_.sink = sink; }
 
 void SimToolkit::SetTimerInterval(int milliseconds) {
   d_.timerIntervalMs = milliseconds;
+  d_.WakeTimer();
   if (d_.timerEnabled) d_.timerDue = d_.now() + static_cast<Micros>(milliseconds) * 1000;
 }
 
 void SimToolkit::SetTimerEnabled(bool enabled) {
   if (enabled && !d_.timerEnabled) d_.timerDue = d_.now() + static_cast<Micros>(d_.timerIntervalMs) * 1000;
+  if (!enabled) d_.WakeTimer();
   d_.timerEnabled = enabled;
 }
 
 bool SimToolkit::TimerEnabled() { return d_.timerEnabled; }
+
+void SimToolkit::PauseTimerUntilInput() {
+  // The wake-ups come from the hooks, which are installed with the click hook.
+  if (!d_.timerCanSleep || !d_.timerEnabled || d_.timerIntervalMs <= 0 || !d_.clickHookOn || d_.timerPaused) return;
+  d_.timerPaused = true;
+  d_.timerPausedAt = d_.now();
+}
 
 void SimToolkit::PumpMessages() {
   d_.Advance(d_.pumpCost);
@@ -582,18 +638,20 @@ void SimToolkit::EnableClickHook() {
   d_.Record({{"ev", "click_hook"}, {"on", true}});
 }
 
-std::optional<Size> SimToolkit::ScreenSizeTwips() {
+// Measured as the Windows program measures it: the screen's size in twips divided by the
+// twips per pixel, so that a fractional number of twips per pixel gives the same pixels.
+std::optional<Size> SimToolkit::ScreenSizePixels() {
   if (d_.screenQueryFails) return std::nullopt;
-  return Size{d_.screenWidth * d_.twipsPerPixel, d_.screenHeight * d_.twipsPerPixel};
-}
-
-std::optional<Size> SimToolkit::TwipsPerPixel() {
-  if (d_.screenQueryFails) return std::nullopt;
-  return Size{d_.twipsPerPixel, d_.twipsPerPixel};
+  const double perPixel = d_.twipsPerPixel;
+  const Size twips{d_.screenWidth * perPixel, d_.screenHeight * perPixel};
+  return Size{perPixel != 0 ? twips.width / perPixel : 0, perPixel != 0 ? twips.height / perPixel : 0};
 }
 
 double SimToolkit::SecondsSinceMidnight() {
-  d_.Advance(d_.clockReadCost);
+  d_.clockReadCarry += d_.clockReadCost;
+  const auto whole = static_cast<Micros>(d_.clockReadCarry);
+  d_.clockReadCarry -= static_cast<double>(whole);
+  d_.Advance(whole);
   return std::fmod(d_.startTimeOfDay + static_cast<double>(d_.now()) / 1e6, 86400.0);
 }
 
@@ -601,17 +659,21 @@ void SimToolkit::EndProcess() { throw ProcessEnded{"EndProcess"}; }
 
 // --- files ---------------------------------------------------------------------------------
 
-std::string SimFiles::ProgramFolder() { return d_.folders.programFolder; }
+std::string SimFiles::PathOf(Place place, const std::string& name) const {
+  return place == Place::ProgramFolder ? d_.folders.programFolder + "\\" + name : name;
+}
 
-std::string SimFiles::ExecutablePath() { return d_.folders.programFolder + "\\" + d_.folders.executableName; }
+std::string SimFiles::PathText(Place place, const std::string& name) { return PathOf(place, name); }
 
-bool SimFiles::FileExists(const std::string& path) {
+bool SimFiles::FileExists(Place place, const std::string& name) {
+  const std::string path = PathOf(place, name);
   auto real = d_.RealPath(path);
   std::error_code ec;
   return real && std::filesystem::is_regular_file(*real, ec);
 }
 
-std::optional<std::string> SimFiles::ReadFile(const std::string& path) {
+std::optional<std::string> SimFiles::ReadFile(Place place, const std::string& fileName) {
+  const std::string path = PathOf(place, fileName);
   auto real = d_.RealPath(path);
   if (!real) return std::nullopt;
   std::ifstream in(*real, std::ios::binary);
@@ -621,7 +683,8 @@ std::optional<std::string> SimFiles::ReadFile(const std::string& path) {
   return text::FromCp1252(ss.str());
 }
 
-bool SimFiles::WriteFile(const std::string& path, const std::string& content) {
+bool SimFiles::WriteFile(Place place, const std::string& fileName, const std::string& content) {
+  const std::string path = PathOf(place, fileName);
   auto real = d_.RealPath(path);
   if (!real || d_.IsReadOnly(path)) return false;
   // The new content goes to a file beside the old one, which it then replaces in one step,
@@ -629,16 +692,24 @@ bool SimFiles::WriteFile(const std::string& path, const std::string& content) {
   const auto temp = real->string() + ".new";
   const auto slash = path.find_last_of('\\');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const bool diskFull = d_.failingWrites.count(text::ToLower(name)) != 0;
+  const std::string lowerName = text::ToLower(name);
+  const bool diskFull = d_.failingWrites.count(lowerName) != 0;
+  const int nth = ++writesOf_[lowerName];
+  const bool killed = d_.killDuringWrite && d_.killDuringWrite->file == lowerName && d_.killDuringWrite->nth == nth;
   std::error_code ec;
   bool written = false;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (out) {
       const std::string bytes = text::ToCp1252(content);
-      out << (diskFull ? bytes.substr(0, bytes.size() / 2) : bytes);
+      out << ((diskFull || killed) ? bytes.substr(0, bytes.size() / 2) : bytes);
       written = static_cast<bool>(out.flush()) && !diskFull;
     }
+  }
+  if (killed) {
+    // Half of the new content is on the disk beside the file; nothing more happens.
+    d_.killDuringWrite.reset();
+    throw ProcessEnded{"killed"};
   }
   if (written) {
     std::filesystem::rename(temp, *real, ec);
@@ -649,11 +720,47 @@ bool SimFiles::WriteFile(const std::string& path, const std::string& content) {
     d_.Record({{"ev", "file_write_failed"}, {"path", path}});
     return false;
   }
-  d_.Record({{"ev", "file_write"}, {"path", path}, {"content", content}});
+  d_.Record({{"ev", "file_write"}, {"path", path}, {"content", content}, {"atomic", true}});
   return true;
 }
 
-bool SimFiles::AppendFile(const std::string& path, const std::string& content) {
+bool SimFiles::OverwriteFile(Place place, const std::string& fileName, const std::string& content) {
+  const std::string path = PathOf(place, fileName);
+  auto real = d_.RealPath(path);
+  if (!real || d_.IsReadOnly(path)) return false;
+  // Written straight into the file: on a full disk only its first part arrives.
+  const auto slash = path.find_last_of('\\');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const bool diskFull = d_.failingWrites.count(text::ToLower(name)) != 0;
+  bool written = false;
+  {
+    std::ofstream out(*real, std::ios::binary | std::ios::trunc);
+    if (out) {
+      const std::string bytes = text::ToCp1252(content);
+      out << (diskFull ? bytes.substr(0, bytes.size() / 2) : bytes);
+      written = static_cast<bool>(out) && !diskFull;
+    }
+  }
+  if (!written) {
+    d_.Record({{"ev", "file_write_failed"}, {"path", path}});
+    return false;
+  }
+  d_.Record({{"ev", "file_write"}, {"path", path}, {"content", content}, {"atomic", false}});
+  return true;
+}
+
+bool SimFiles::RemoveUnfinishedWrite(Place place, const std::string& fileName) {
+  const std::string path = PathOf(place, fileName);
+  auto real = d_.RealPath(path);
+  if (!real) return false;
+  std::error_code ec;
+  if (!std::filesystem::remove(real->string() + ".new", ec)) return false;
+  d_.Record({{"ev", "unfinished_write_removed"}, {"path", path}});
+  return true;
+}
+
+bool SimFiles::AppendFile(Place place, const std::string& fileName, const std::string& content) {
+  const std::string path = PathOf(place, fileName);
   auto real = d_.RealPath(path);
   if (!real || d_.IsReadOnly(path)) return false;
   std::ofstream out(*real, std::ios::binary | std::ios::app);

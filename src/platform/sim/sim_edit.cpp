@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "platform/sim/sim_controls.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::sim {
@@ -77,17 +77,32 @@ Layout LayOut(const std::string& text, bool rich, std::int32_t columns) {
   return l;
 }
 
+// The first line shown, as a scenario may give it.
+constexpr std::int64_t kMaxFirstLine = 1'000'000;
+
+struct EditChange {
+  std::optional<std::int32_t> firstLine;
+  std::optional<std::int32_t> scrollPosition;
+};
+
+EditChange ReadChange(const Field& f) {
+  EditChange c;
+  if (auto first = f.Find("first_line")) c.firstLine = static_cast<std::int32_t>(first->Int(0, kMaxFirstLine));
+  if (auto position = f.Find("scroll_position")) c.scrollPosition = kit::ScrollBar::ReadPosition(*position);
+  return c;
+}
+
 class SimEdit final : public SimControl {
  public:
-  SimEdit(const Json& desc, bool rich) : rich_(rich) {
-    charWidth_ = std::max(desc.value("char_width", kit::kCharWidth), 1);
-    lineHeight_ = std::max(desc.value("line_height", kit::kLineHeight), 1);
-    wrap_ = desc.value("wrap", true);
-    firstLine_ = desc.value("first_line", 0);
-    label_ = desc.value("label", std::string());
-    textInName_ = desc.value("accessible_text", std::string("value")) == "name";
-    lineReadFails_ = desc.value("line_read_fails", false);
-    if (desc.contains("scroll_bar") && !desc["scroll_bar"].is_null()) bar_ = kit::ScrollBar::FromJson(desc["scroll_bar"], true);
+  SimEdit(const Field& desc, bool rich) : rich_(rich) {
+    charWidth_ = static_cast<std::int32_t>(desc.Int("char_width", 1, kMaxPixels, kit::kCharWidth));
+    lineHeight_ = static_cast<std::int32_t>(desc.Int("line_height", 1, kMaxPixels, kit::kLineHeight));
+    wrap_ = desc.Bool("wrap", true);
+    firstLine_ = static_cast<std::int32_t>(desc.Int("first_line", 0, kMaxFirstLine, 0));
+    label_ = desc.String("label", std::string());
+    textInName_ = desc.Word("accessible_text", {"value", "name"}, "value") == "name";
+    lineReadFails_ = desc.Bool("line_read_fails", false);
+    if (auto bar = desc.Find("scroll_bar"); bar && !bar->IsNull()) bar_ = kit::ScrollBar::FromJson(*bar, true);
   }
 
   std::optional<std::int64_t> OnMessage(SimDesktop& desk, SimWindow& w, std::uint32_t message, std::uint64_t wParam,
@@ -96,13 +111,13 @@ class SimEdit final : public SimControl {
       case win::EM_CHARFROMPOS:
         return CharFromPos(desk, w, lParam);
       case win::EM_LINELENGTH: {
-        const Layout& l = Current(w);
+        const Layout& l = Current(desk, w);
         const auto index = static_cast<std::int64_t>(wParam);
         if (index < 0 || index > static_cast<std::int64_t>(l.chars.size())) return 0;
         return l.lines[l.LineOf(index)].length;
       }
       case win::EM_LINEFROMCHAR: {
-        const Layout& l = Current(w);
+        const Layout& l = Current(desk, w);
         const auto index = static_cast<std::int64_t>(wParam);
         if (index < 0) return 0;
         return static_cast<std::int64_t>(l.LineOf(index));
@@ -118,7 +133,7 @@ class SimEdit final : public SimControl {
   std::optional<SimAccessible> AccessibleAt(SimDesktop& desk, SimWindow& w, Point client) override {
     if (w.accessible) return std::nullopt;
     if (bar_) {
-      const Rect r = BarRect(w);
+      const Rect r = BarRect(desk, w);
       if (r.Contains(client)) return bar_->PartAt(desk, Point{client.x - r.left, client.y - r.top}, r.width, r.height);
     }
     SimAccessible a;
@@ -133,19 +148,22 @@ class SimEdit final : public SimControl {
   }
 
   void Update(SimDesktop&, SimWindow&, const Json& change) override {
-    if (change.contains("first_line")) firstLine_ = change["first_line"].get<std::int32_t>();
-    if (bar_ && change.contains("scroll_position")) bar_->position = change["scroll_position"].get<std::int32_t>();
+    const EditChange c = ReadChange(Field(change, "update"));
+    if (c.firstLine) firstLine_ = *c.firstLine;
+    if (bar_ && c.scrollPosition) bar_->position = *c.scrollPosition;
   }
+  void CheckUpdate(const Field& change) const override { ReadChange(change); }
 
  private:
-  Rect BarRect(const SimWindow& w) const {
+  Rect BarRect(const SimDesktop& desk, const SimWindow& w) const {
     if (!bar_) return Rect{};
-    if (bar_->vertical) return Rect{w.rect.width - kit::kScrollBarSize, 0, kit::kScrollBarSize, w.rect.height};
-    return Rect{0, w.rect.height - kit::kScrollBarSize, w.rect.width, kit::kScrollBarSize};
+    const Rect own = desk.OwnClientRect(w);
+    if (bar_->vertical) return Rect{own.width - kit::kScrollBarSize, 0, kit::kScrollBarSize, own.height};
+    return Rect{0, own.height - kit::kScrollBarSize, own.width, kit::kScrollBarSize};
   }
 
-  const Layout& Current(const SimWindow& w) {
-    std::int32_t width = w.rect.width;
+  const Layout& Current(const SimDesktop& desk, const SimWindow& w) {
+    std::int32_t width = desk.OwnClientRect(w).width;
     if (bar_ && bar_->vertical) width -= kit::kScrollBarSize;
     const std::int32_t columns = wrap_ ? std::max(width / charWidth_, 1) : 0;
     if (!layout_ || text_ != w.text || columns_ != columns) {
@@ -157,10 +175,11 @@ class SimEdit final : public SimControl {
   }
 
   // The line and the character index under a client point.
-  std::pair<std::int32_t, std::int32_t> At(const SimWindow& w, Point p) {
-    const Layout& l = Current(w);
-    const std::int32_t rowOffset = p.y >= 0 ? p.y / lineHeight_ : -1;
-    const auto row = std::clamp(firstLine_ + rowOffset, 0, static_cast<std::int32_t>(l.lines.size()) - 1);
+  std::pair<std::int32_t, std::int32_t> At(const SimDesktop& desk, const SimWindow& w, Point p) {
+    const Layout& l = Current(desk, w);
+    const std::int64_t rowOffset = p.y >= 0 ? p.y / lineHeight_ : -1;
+    const auto row = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(firstLine_ + rowOffset, 0, static_cast<std::int64_t>(l.lines.size()) - 1));
     const Line& line = l.lines[static_cast<std::size_t>(row)];
     const std::int32_t column = std::clamp(p.x >= 0 ? p.x / charWidth_ : 0, 0, line.length);
     return {row, line.start + column};
@@ -168,7 +187,7 @@ class SimEdit final : public SimControl {
 
   std::int64_t CharFromPos(SimDesktop& desk, const SimWindow& w, std::int64_t lParam) {
     if (!rich_) {
-      auto [row, index] = At(w, kit::UnpackPoint(lParam));
+      auto [row, index] = At(desk, w, kit::UnpackPoint(lParam));
       return (static_cast<std::int64_t>(row & 0xFFFF) << 16) | (index & 0xFFFF);
     }
     auto* point = desk.MessageBuffer(w, static_cast<Address>(lParam), false);
@@ -177,7 +196,7 @@ class SimEdit final : public SimControl {
       return 0;
     }
     const Point p{static_cast<std::int32_t>(kit::Get32(*point, 0)), static_cast<std::int32_t>(kit::Get32(*point, 4))};
-    return At(w, p).second;
+    return At(desk, w, p).second;
   }
 
   // The line's characters into a buffer whose first word says how many it takes; no zero
@@ -188,7 +207,7 @@ class SimEdit final : public SimControl {
       kit::BadPointer(desk, w, win::EM_GETLINE);
       return 0;
     }
-    const Layout& l = Current(w);
+    const Layout& l = Current(desk, w);
     if (lineIndex >= l.lines.size()) return 0;
     const Line& line = l.lines[lineIndex];
     const std::size_t room = (*buffer)[0] | ((*buffer)[1] << 8);
@@ -217,7 +236,7 @@ class SimEdit final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeEditControl(const Json& desc) { return std::make_shared<SimEdit>(desc, false); }
-std::shared_ptr<SimControl> MakeRichEditControl(const Json& desc) { return std::make_shared<SimEdit>(desc, true); }
+std::shared_ptr<SimControl> MakeEditControl(const Field& desc) { return std::make_shared<SimEdit>(desc, false); }
+std::shared_ptr<SimControl> MakeRichEditControl(const Field& desc) { return std::make_shared<SimEdit>(desc, true); }
 
 }  // namespace orv::sim

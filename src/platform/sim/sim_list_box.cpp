@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/sim/sim_controls.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::sim {
@@ -19,21 +19,53 @@ struct Entry {
   std::uint64_t data = 0;           // item data
 };
 
+// An index into a list, as a scenario may give one.
+constexpr std::int64_t kMaxIndex = 1'000'000;
+
+std::vector<Entry> ReadEntries(const Field& items) {
+  std::vector<Entry> entries;
+  for (const auto& j : items.Elements()) {
+    Entry e;
+    if (j.IsString()) {
+      e.text = j.String();
+    } else if (j.IsNumber()) {
+      e.data = j.UInt64();
+    } else {
+      e.text = j.String("text", std::string());
+      if (auto then = j.Find("then")) e.then = then->String();
+      if (auto data = j.Find("data")) e.data = data->UInt64();
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+struct ListBoxChange {
+  std::optional<std::int32_t> top;
+  std::optional<std::vector<Entry>> items;
+};
+
+ListBoxChange ReadChange(const Field& f) {
+  ListBoxChange c;
+  if (auto top = f.Find("top_index")) c.top = static_cast<std::int32_t>(top->Int(0, kMaxIndex));
+  if (auto items = f.Find("items")) c.items = ReadEntries(*items);
+  return c;
+}
+
 class SimListBox final : public SimControl {
  public:
-  explicit SimListBox(const Json& desc) {
-    strings_ = desc.value("strings", true);
-    refuseTooLong_ = desc.value("too_long", std::string("cut")) == "refuse";
-    itemHeight_ = std::max(desc.value("item_height", kit::kLineHeight), 1);
-    top_ = desc.value("top_index", 0);
-    ReadItems(desc);
+  explicit SimListBox(const Field& desc) {
+    strings_ = desc.Bool("strings", true);
+    refuseTooLong_ = desc.Word("too_long", {"cut", "refuse"}, "cut") == "refuse";
+    itemHeight_ = static_cast<std::int32_t>(desc.Int("item_height", 1, kMaxPixels, kit::kLineHeight));
+    Apply(ReadChange(desc));
   }
 
   std::optional<std::int64_t> OnMessage(SimDesktop& desk, SimWindow& w, std::uint32_t message, std::uint64_t wParam,
                                         std::int64_t lParam) override {
     switch (message) {
       case win::LB_ITEMFROMPOINT:
-        return ItemFromPoint(w, kit::UnpackPoint(lParam));
+        return ItemFromPoint(desk, w, kit::UnpackPoint(lParam));
       case win::LB_GETTOPINDEX:
         return top_;
       case win::LB_GETTEXTLEN: {
@@ -54,9 +86,9 @@ class SimListBox final : public SimControl {
     }
   }
 
-  std::optional<SimAccessible> AccessibleAt(SimDesktop&, SimWindow& w, Point client) override {
+  std::optional<SimAccessible> AccessibleAt(SimDesktop& desk, SimWindow& w, Point client) override {
     if (w.accessible) return std::nullopt;
-    const std::int64_t hit = ItemFromPoint(w, client);
+    const std::int64_t hit = ItemFromPoint(desk, w, client);
     if (hit > 0xFFFF || !strings_) return std::nullopt;
     SimAccessible a;
     a.name = items_[static_cast<std::size_t>(hit & 0xFFFF)].text;
@@ -64,28 +96,13 @@ class SimListBox final : public SimControl {
     return a;
   }
 
-  void Update(SimDesktop&, SimWindow&, const Json& change) override {
-    if (change.contains("top_index")) top_ = change["top_index"].get<std::int32_t>();
-    if (change.contains("items")) ReadItems(change);
-  }
+  void Update(SimDesktop&, SimWindow&, const Json& change) override { Apply(ReadChange(Field(change, "update"))); }
+  void CheckUpdate(const Field& change) const override { ReadChange(change); }
 
  private:
-  void ReadItems(const Json& desc) {
-    if (!desc.contains("items")) return;
-    items_.clear();
-    for (const auto& j : desc["items"]) {
-      Entry e;
-      if (j.is_string()) {
-        e.text = j.get<std::string>();
-      } else if (j.is_number()) {
-        e.data = j.get<std::uint64_t>();
-      } else {
-        e.text = j.value("text", std::string());
-        if (j.contains("then")) e.then = j["then"].get<std::string>();
-        e.data = j.value("data", static_cast<std::uint64_t>(0));
-      }
-      items_.push_back(std::move(e));
-    }
+  void Apply(ListBoxChange c) {
+    if (c.top) top_ = *c.top;
+    if (c.items) items_ = std::move(*c.items);
   }
 
   Entry* At(std::uint64_t index) { return index < items_.size() ? &items_[index] : nullptr; }
@@ -97,13 +114,14 @@ class SimListBox final : public SimControl {
 
   // The nearest entry in the low word; the high word is 1 when the point lies outside the
   // entries (beside or below them).
-  std::int64_t ItemFromPoint(const SimWindow& w, Point p) const {
+  std::int64_t ItemFromPoint(const SimDesktop& desk, const SimWindow& w, Point p) const {
+    const Rect own = desk.OwnClientRect(w);
     const auto count = static_cast<std::int32_t>(items_.size());
     if (count == 0) return 0x10000;
     const std::int32_t row = p.y >= 0 ? p.y / itemHeight_ : -1;
     const std::int32_t index = top_ + row;
     const bool outside =
-        p.x < 0 || p.x >= w.rect.width || p.y < 0 || p.y >= w.rect.height || index < 0 || index >= count;
+        p.x < 0 || p.x >= own.width || p.y < 0 || p.y >= own.height || index < 0 || index >= count;
     const std::int32_t nearest = std::clamp(index, 0, count - 1);
     return (outside ? 0x10000 : 0) | nearest;
   }
@@ -153,6 +171,6 @@ class SimListBox final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeListBoxControl(const Json& desc) { return std::make_shared<SimListBox>(desc); }
+std::shared_ptr<SimControl> MakeListBoxControl(const Field& desc) { return std::make_shared<SimListBox>(desc); }
 
 }  // namespace orv::sim

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/sim/sim_controls.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::sim {
@@ -21,15 +21,39 @@ struct Item {
   std::optional<Point> at;  // top-left of its cell, in client coordinates
 };
 
+// A cell is at least a pixel and at most this many on each side.
+constexpr std::int64_t kMaxCell = 10'000;
+
+std::optional<std::vector<Item>> ReadItems(const Field& desc) {
+  auto list = desc.Find("items");
+  if (!list) return std::nullopt;
+  std::vector<Item> items;
+  for (const auto& j : list->Elements()) {
+    Item item;
+    if (j.IsString()) {
+      item.text = j.String();
+    } else {
+      item.text = j.String("text", std::string());
+      if (auto at = j.Find("at")) {
+        const auto p = ReadPointValue(*at);
+        item.at = Point{p.x, p.y};
+      }
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 class SimListView final : public SimControl {
  public:
-  explicit SimListView(const Json& desc) {
-    list_ = desc.value("view", std::string("icon")) == "list";
-    if (desc.contains("cell")) {
-      cellWidth_ = desc["cell"].at(0).get<std::int32_t>();
-      cellHeight_ = desc["cell"].at(1).get<std::int32_t>();
+  explicit SimListView(const Field& desc) {
+    list_ = desc.Word("view", {"icon", "list"}, "icon") == "list";
+    if (auto cell = desc.Find("cell")) {
+      auto wh = cell->Elements(2, "[width, height]");
+      cellWidth_ = static_cast<std::int32_t>(wh[0].Int(1, kMaxCell));
+      cellHeight_ = static_cast<std::int32_t>(wh[1].Int(1, kMaxCell));
     }
-    ReadItems(desc);
+    if (auto items = ReadItems(desc)) items_ = std::move(*items);
   }
 
   std::optional<std::int64_t> OnMessage(SimDesktop& desk, SimWindow& w, std::uint32_t message, std::uint64_t,
@@ -44,9 +68,9 @@ class SimListView final : public SimControl {
     }
   }
 
-  std::optional<SimAccessible> AccessibleAt(SimDesktop&, SimWindow& w, Point client) override {
+  std::optional<SimAccessible> AccessibleAt(SimDesktop& desk, SimWindow& w, Point client) override {
     if (w.accessible) return std::nullopt;
-    auto [flags, index] = Hit(w, client);
+    auto [flags, index] = Hit(desk, w, client);
     if (index < 0) return std::nullopt;
     SimAccessible a;
     a.name = items_[static_cast<std::size_t>(index)].text;
@@ -54,37 +78,35 @@ class SimListView final : public SimControl {
     return a;
   }
 
-  void Update(SimDesktop&, SimWindow&, const Json& change) override { ReadItems(change); }
+  void Update(SimDesktop&, SimWindow&, const Json& change) override {
+    if (auto items = ReadItems(Field(change, "update"))) items_ = std::move(*items);
+  }
+  void CheckUpdate(const Field& change) const override { ReadItems(change); }
 
  private:
-  void ReadItems(const Json& desc) {
-    if (!desc.contains("items")) return;
-    items_.clear();
-    for (const auto& j : desc["items"]) {
-      Item item;
-      if (j.is_string()) {
-        item.text = j.get<std::string>();
-      } else {
-        item.text = j.value("text", std::string());
-        if (j.contains("at")) item.at = Point{j["at"].at(0).get<std::int32_t>(), j["at"].at(1).get<std::int32_t>()};
-      }
-      items_.push_back(std::move(item));
-    }
-  }
-
-  Point CellOrigin(const SimWindow& w, std::size_t i) const {
+  // The top-left corner of an item's cell; nullopt for an item laid out so far down that no
+  // point of the client area can reach it.
+  std::optional<Point> CellOrigin(const SimDesktop& desk, const SimWindow& w, std::size_t i) const {
     if (items_[i].at) return *items_[i].at;
-    const auto index = static_cast<std::int32_t>(i);
-    if (list_) return Point{0, index * kRowHeight};
-    const std::int32_t columns = std::max(w.rect.width / cellWidth_, 1);
-    return Point{(index % columns) * cellWidth_, (index / columns) * cellHeight_};
+    const auto index = static_cast<std::int64_t>(i);
+    std::int64_t x = 0, y = index * kRowHeight;
+    if (!list_) {
+      const std::int64_t columns = std::max<std::int64_t>(desk.OwnClientRect(w).width / cellWidth_, 1);
+      x = (index % columns) * cellWidth_;
+      y = (index / columns) * cellHeight_;
+    }
+    if (y > 4 * kMaxPixels) return std::nullopt;
+    return Point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
   }
 
   // The hit flags and the item under a client point.
-  std::pair<std::uint32_t, std::int32_t> Hit(const SimWindow& w, Point p) const {
+  std::pair<std::uint32_t, std::int32_t> Hit(const SimDesktop& desk, const SimWindow& w, Point p) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      const Point o = CellOrigin(w, i);
-      const auto labelWidth = static_cast<std::int32_t>(text::Length(items_[i].text)) * kit::kCharWidth;
+      const auto origin = CellOrigin(desk, w, i);
+      if (!origin) continue;
+      const Point o = *origin;
+      const auto labelWidth =
+          static_cast<std::int32_t>(std::min<std::size_t>(text::Length(items_[i].text), kMaxPixels)) * kit::kCharWidth;
       Rect icon, label;
       if (list_) {
         icon = Rect{o.x + 2, o.y + 1, kSmallIconSize, kSmallIconSize};
@@ -107,7 +129,7 @@ class SimListView final : public SimControl {
       return -1;
     }
     const Point p{static_cast<std::int32_t>(kit::Get32(*info, 0)), static_cast<std::int32_t>(kit::Get32(*info, 4))};
-    auto [flags, index] = Hit(w, p);
+    auto [flags, index] = Hit(desk, w, p);
     kit::Put32(*info, 8, flags);
     kit::Put32(*info, 12, static_cast<std::uint32_t>(index));
     kit::Put32(*info, 16, 0);
@@ -161,6 +183,6 @@ class SimListView final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeListViewControl(const Json& desc) { return std::make_shared<SimListView>(desc); }
+std::shared_ptr<SimControl> MakeListViewControl(const Field& desc) { return std::make_shared<SimListView>(desc); }
 
 }  // namespace orv::sim

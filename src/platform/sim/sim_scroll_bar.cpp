@@ -7,7 +7,7 @@ namespace {
 
 class SimScrollBarControl final : public SimControl {
  public:
-  explicit SimScrollBarControl(const Json& desc) : bar_(kit::ScrollBar::FromJson(desc, true)) {}
+  explicit SimScrollBarControl(const Field& desc) : bar_(kit::ScrollBar::FromJson(desc, true)) {}
 
   std::optional<std::int64_t> OnMessage(SimDesktop&, SimWindow&, std::uint32_t, std::uint64_t, std::int64_t) override {
     return std::nullopt;
@@ -15,11 +15,15 @@ class SimScrollBarControl final : public SimControl {
 
   std::optional<SimAccessible> AccessibleAt(SimDesktop& desk, SimWindow& w, Point client) override {
     if (w.accessible) return std::nullopt;
-    return bar_.PartAt(desk, client, w.rect.width, w.rect.height);
+    const Rect own = desk.OwnClientRect(w);
+    return bar_.PartAt(desk, client, own.width, own.height);
   }
 
   void Update(SimDesktop&, SimWindow&, const Json& change) override {
-    if (change.contains("position")) bar_.position = change["position"].get<std::int32_t>();
+    if (auto p = Field(change, "update").Find("position")) bar_.position = kit::ScrollBar::ReadPosition(*p);
+  }
+  void CheckUpdate(const Field& change) const override {
+    if (auto p = change.Find("position")) kit::ScrollBar::ReadPosition(*p);
   }
 
  private:
@@ -28,6 +32,6 @@ class SimScrollBarControl final : public SimControl {
 
 }  // namespace
 
-std::shared_ptr<SimControl> MakeScrollBarControl(const Json& desc) { return std::make_shared<SimScrollBarControl>(desc); }
+std::shared_ptr<SimControl> MakeScrollBarControl(const Field& desc) { return std::make_shared<SimScrollBarControl>(desc); }
 
 }  // namespace orv::sim

@@ -3,16 +3,24 @@
 #include <cstring>
 
 #include "platform/sim/sim_parts.h"
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::sim {
 
-// --- windows and input ---------------------------------------------------------------------
+// --- input -------------------------------------------------------------------------------
 
-std::optional<Point> SimWindows::GetCursorPos() { return d_.PointerAt(d_.now()); }
+std::optional<Point> SimInput::PointerPosition() { return d_.QueryPointer(); }
 
-std::optional<std::int16_t> SimWindows::GetAsyncKeyState(int virtualKey) { return d_.QueryKey(virtualKey); }
+std::optional<KeyState> SimInput::QueryKey(Key key) {
+  const int vk = key == Key::Control ? win::VK_CONTROL : key == Key::Shift ? win::VK_SHIFT : win::VK_LBUTTON;
+  const auto state = d_.QueryKey(vk);
+  if (!state) return std::nullopt;
+  const auto bits = static_cast<std::uint16_t>(*state);
+  return KeyState{(bits & 0x8000) != 0, (bits & 1) != 0};
+}
+
+// --- windows -------------------------------------------------------------------------------
 
 Hwnd SimWindows::WindowFromPoint(Point screen) { return d_.WindowAt(screen); }
 
@@ -43,7 +51,33 @@ Hwnd SimWindows::FindWindow(const std::string& className, const std::string& tit
   return 0;
 }
 
+Hwnd SimWindows::FindWindowEx(Hwnd parent, Hwnd after, const std::string& className) {
+  const std::vector<Hwnd>* list = &d_.topLevel;
+  if (parent != 0) {
+    auto* p = d_.Touch(parent);
+    if (!p) return 0;
+    list = &p->children;
+  }
+  // From the top of the z order (the last created) down, past `after` when it is given.
+  bool past = after == 0;
+  for (auto it = list->rbegin(); it != list->rend(); ++it) {
+    if (!past) {
+      past = *it == after;
+      continue;
+    }
+    auto* w = d_.Window(*it);
+    if (w && text::ToLower(w->className) == text::ToLower(className)) return w->hwnd;
+  }
+  return 0;
+}
+
 std::optional<std::string> SimWindows::GetWindowText(Hwnd window, int bufferChars) {
+  if (bufferChars > 0) {
+    auto& b = d_.textBuffers;
+    ++b.count;
+    b.chars += bufferChars;
+    b.largest = std::max<std::int64_t>(b.largest, bufferChars);
+  }
   auto* w = d_.Touch(window);
   if (!w || bufferChars <= 0) return std::nullopt;
   // For a window of another process the system returns the stored caption, which only
@@ -54,15 +88,21 @@ std::optional<std::string> SimWindows::GetWindowText(Hwnd window, int bufferChar
   return text::Left(caption, bufferChars - 1);
 }
 
-std::optional<Point> SimWindows::ScreenToClient(Hwnd window, Point screen) {
+std::optional<Point> SimWindows::ScreenToWindowClient(Hwnd window, Point screen) {
   auto* w = d_.Touch(window);
   if (!w) return std::nullopt;
-  return Point{screen.x - w->rect.left, screen.y - w->rect.top};
+  return d_.ToWindowPixels(*w, Point{screen.x - w->rect.left, screen.y - w->rect.top});
 }
 
 Pid SimWindows::GetWindowProcessId(Hwnd window) {
   auto* w = d_.Touch(window);
   return w ? w->pid : 0;
+}
+
+std::optional<std::uint32_t> SimWindows::GetWindowStyle(Hwnd window) {
+  auto* w = d_.Touch(window);
+  if (!w) return std::nullopt;
+  return w->style;
 }
 
 std::optional<bool> SimWindows::IsProcess64Bit(Pid process) {
@@ -71,36 +111,61 @@ std::optional<bool> SimWindows::IsProcess64Bit(Pid process) {
   return it->second.is64;
 }
 
-std::optional<std::int64_t> SimWindows::SendMessage(Hwnd window, std::uint32_t message, std::uint64_t wParam,
-                                                    std::int64_t lParam) {
+std::uint32_t SimWindows::GetWindowThreadId(Hwnd window) {
+  // Not counted as a call naming the window: the scenario's vanishing windows count the
+  // readers' calls.
+  auto* w = d_.Window(window);
+  return w ? static_cast<std::uint32_t>(d_.ThreadOf(*w)) : 0;
+}
+
+std::uint64_t SimWindows::SendProbe(Hwnd window) {
+  d_.RunLateMessages();
+  auto* w = d_.Window(window);
+  if (!w) return 0;
+  const std::uint64_t ticket = d_.nextProbe++;
+  d_.probes[ticket] = d_.FreeAt(d_.ThreadOf(*w), d_.now());
+  return ticket;
+}
+
+bool SimWindows::ProbeAnswered(std::uint64_t ticket) {
+  d_.RunLateMessages();
+  auto it = d_.probes.find(ticket);
+  if (it == d_.probes.end() || it->second > d_.now()) return false;
+  d_.probes.erase(it);
+  return true;
+}
+
+MessageAnswer SimWindows::SendMessage(Hwnd window, std::uint32_t message, std::uint64_t wParam,
+                                      std::int64_t lParam) {
+  d_.RunLateMessages();
   auto* w = d_.Touch(window);
-  if (!w) return std::nullopt;
-  if (w->control) {
-    if (auto r = w->control->OnMessage(d_, *w, message, wParam, lParam)) return r;
-    w = d_.Window(window);
-    if (!w) return std::nullopt;
-  }
-  const std::u16string units = text::ToUtf16(w->text);
-  switch (message) {
-    case win::WM_GETTEXTLENGTH:
-      return static_cast<std::int64_t>(units.size());
-    case win::WM_GETTEXT: {
-      auto* buf = d_.MessageBuffer(*w, static_cast<Address>(lParam), true);
-      if (!buf || wParam == 0) return 0;
-      const std::size_t capacity = std::min<std::size_t>(wParam, buf->size() / 2);
-      if (capacity == 0) return 0;
-      const std::size_t n = std::min(units.size(), capacity - 1);
-      for (std::size_t i = 0; i < n; ++i) {
-        (*buf)[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
-        (*buf)[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
-      }
-      (*buf)[2 * n] = 0;
-      (*buf)[2 * n + 1] = 0;
-      return static_cast<std::int64_t>(n);
+  if (!w || w->failingMessages.count(message)) return std::nullopt;
+  // The window's thread takes the message up once it is done with those before it (and
+  // awake); the sender waits for the answer up to its limit.
+  const auto thread = d_.ThreadOf(*w);
+  const Micros now = d_.now();
+  const Micros done = d_.FreeAt(thread, now) + w->AnswerCost(message);
+  if (done - now > SimDesktop::kMessageWait) {
+    // A thread that has taken no message for a long time is called hung: the message is
+    // not even sent. Otherwise the sender gives up at its limit, and the message waits
+    // in the thread's queue to be worked on later.
+    if (d_.HungFor(thread, now) >= SimDesktop::kHungAfter) {
+      d_.Record({{"ev", "message_refused_hung"}, {"window", w->id}, {"message", message}});
+      return MessageAnswer::NotInTime();
     }
-    default:
-      return 0;
+    d_.Record({{"ev", "message_timed_out"}, {"window", w->id}, {"message", message}});
+    d_.threads[thread].busyUntil = done;
+    d_.lateMessages.push_back(SimLateMessage{done, window, message, wParam, lParam});
+    std::stable_sort(d_.lateMessages.begin(), d_.lateMessages.end(),
+                     [](const SimLateMessage& a, const SimLateMessage& b) { return a.at < b.at; });
+    d_.Advance(SimDesktop::kMessageWait);
+    return MessageAnswer::NotInTime();
   }
+  if (done > now) {
+    d_.threads[thread].busyUntil = done;
+    d_.Advance(done - now);
+  }
+  return d_.Process(*w, message, wParam, lParam);
 }
 
 // --- menus -------------------------------------------------------------------------------------
@@ -140,6 +205,7 @@ std::optional<std::string> SimWindows::GetMenuString(MenuHandle menu, std::uint3
 // --- memory blocks ---------------------------------------------------------------------------
 
 Address SimBlocks::AllocateBlock(std::uint32_t size, Pid process, BlockKind kind) {
+  d_.RunLateMessages();
   if (size == 0 || !d_.processes.count(process)) return 0;
   SimBlock b;
   b.target = process;
@@ -153,6 +219,7 @@ Address SimBlocks::AllocateBlock(std::uint32_t size, Pid process, BlockKind kind
 }
 
 bool SimBlocks::CopyToBlock(Address block, std::span<const std::uint8_t> bytes, Pid process) {
+  d_.RunLateMessages();
   auto it = d_.blocks.find(block);
   if (it == d_.blocks.end() || it->second.target != process || bytes.size() > it->second.bytes.size()) return false;
   std::copy(bytes.begin(), bytes.end(), it->second.bytes.begin());
@@ -160,6 +227,7 @@ bool SimBlocks::CopyToBlock(Address block, std::span<const std::uint8_t> bytes, 
 }
 
 bool SimBlocks::CopyFromBlock(Address block, std::span<std::uint8_t> bytes, Pid process) {
+  d_.RunLateMessages();
   auto it = d_.blocks.find(block);
   if (it == d_.blocks.end() || it->second.target != process || bytes.size() > it->second.bytes.size()) return false;
   std::copy_n(it->second.bytes.begin(), bytes.size(), bytes.begin());
@@ -167,8 +235,10 @@ bool SimBlocks::CopyFromBlock(Address block, std::span<std::uint8_t> bytes, Pid 
 }
 
 bool SimBlocks::FreeBlock(Address block, Pid process) {
+  d_.RunLateMessages();
   auto it = d_.blocks.find(block);
   if (it == d_.blocks.end() || it->second.target != process) return false;
+  d_.releasedBlocks[block] = it->second.bytes.size();
   d_.blocks.erase(it);
   return true;
 }
@@ -176,27 +246,56 @@ bool SimBlocks::FreeBlock(Address block, Pid process) {
 // --- accessibility -----------------------------------------------------------------------
 
 namespace {
+// An accessibility call is served by the thread of the window it concerns (the system asks
+// the window for its object, and the object reads the window). The backend waits for it at
+// most kAccessibleWait; false when it did not come back in time (the call then finishes by
+// itself later, and what it brings back is released by the backend).
+bool WaitForThread(SimDesktop& d, Hwnd window) {
+  auto* w = d.Window(window);
+  if (!w || w->pid == d.programPid) return true;
+  const Micros now = d.now();
+  const Micros done = d.FreeAt(d.ThreadOf(*w), now) + w->AnswerCost(0);
+  if (done - now > SimDesktop::kAccessibleWait) {
+    d.Record({{"ev", "accessible_timed_out"}, {"window", w->id}});
+    d.Advance(SimDesktop::kAccessibleWait);
+    return false;
+  }
+  if (done > now) d.Advance(done - now);
+  return true;
+}
+
 class SimAccessibleObject final : public AccessibleObject {
  public:
-  SimAccessibleObject(SimDesktop& d, SimAccessible a) : d_(d), a_(std::move(a)) { ++d_.accessibleObjectsAlive; }
+  SimAccessibleObject(SimDesktop& d, Hwnd window, SimAccessible a) : d_(d), window_(window), a_(std::move(a)) {
+    ++d_.accessibleObjectsAlive;
+  }
   ~SimAccessibleObject() override { --d_.accessibleObjectsAlive; }
   SimAccessibleObject(const SimAccessibleObject&) = delete;
   SimAccessibleObject& operator=(const SimAccessibleObject&) = delete;
   std::optional<std::string> Name() override { return Read(a_.name, "name"); }
   std::optional<std::int32_t> Role() override {
+    if (!Answered()) return std::nullopt;
     if (a_.failing.count("role") || !a_.role) return std::nullopt;
     return a_.role;
   }
   std::optional<std::string> Description() override { return Read(a_.description, "description"); }
   std::optional<std::string> Value() override { return Read(a_.value, "value"); }
+  bool TimedOut() const override { return timedOut_; }
 
  private:
+  bool Answered() {
+    if (!timedOut_ && !WaitForThread(d_, window_)) timedOut_ = true;
+    return !timedOut_;
+  }
   std::optional<std::string> Read(const std::optional<std::string>& v, const char* what) {
+    if (!Answered()) return std::nullopt;
     if (a_.failing.count(what) || !v) return std::nullopt;
     return v;
   }
   SimDesktop& d_;
+  Hwnd window_;
   SimAccessible a_;
+  bool timedOut_ = false;
 };
 
 // Role texts as the accessibility layer of an English system gives them, from role 1 on;
@@ -216,8 +315,8 @@ const char* RoleName(std::int32_t role) {
   return kRoles[role];
 }
 
-// The name the system gives a window's default object: its text without the mnemonic
-// marks ("&&" stands for one "&").
+}  // namespace
+
 std::string StripMnemonics(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -229,25 +328,27 @@ std::string StripMnemonics(const std::string& text) {
   }
   return out;
 }
-}  // namespace
 
-std::unique_ptr<AccessibleObject> SimAccess::AccessibleObjectFromPoint(Point screen) {
+AccessibleAtPoint SimAccess::AccessibleObjectFromPoint(Point screen) {
+  d_.RunLateMessages();
   const Hwnd h = d_.WindowAt(screen);
+  if (!WaitForThread(d_, h)) return {nullptr, true};
   auto* w = d_.Touch(h);
-  if (!w || w->noAccessible) return nullptr;
-  const Point client{screen.x - w->rect.left, screen.y - w->rect.top};
+  if (!w || w->noAccessible) return {};
+  // The system asks the window's object in the window's own pixels.
+  const Point client = d_.ToWindowPixels(*w, Point{screen.x - w->rect.left, screen.y - w->rect.top});
   if (w->control) {
-    if (auto a = w->control->AccessibleAt(d_, *w, client)) return std::make_unique<SimAccessibleObject>(d_, *a);
+    if (auto a = w->control->AccessibleAt(d_, *w, client)) return {std::make_unique<SimAccessibleObject>(d_, h, *a)};
   }
   for (const auto& [rect, a] : w->accessibleParts) {
-    if (rect.Contains(client)) return std::make_unique<SimAccessibleObject>(d_, a);
+    if (rect.Contains(client)) return {std::make_unique<SimAccessibleObject>(d_, h, a)};
   }
-  if (w->accessible) return std::make_unique<SimAccessibleObject>(d_, *w->accessible);
+  if (w->accessible) return {std::make_unique<SimAccessibleObject>(d_, h, *w->accessible)};
   // The system's default object for a window: its client area, named by its text.
   SimAccessible a;
   a.role = 10;
   a.name = StripMnemonics(w->text);
-  return std::make_unique<SimAccessibleObject>(d_, a);
+  return {std::make_unique<SimAccessibleObject>(d_, h, a)};
 }
 
 std::optional<std::string> SimAccess::GetRoleText(std::int32_t role, int bufferChars) {

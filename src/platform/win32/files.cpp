@@ -45,18 +45,26 @@ class File {
 
 std::string W32Files::ExecutablePath() { return Utf8(ModulePath()); }
 
+std::string W32Files::PathOf(Place place, const std::string& name) {
+  return place == Place::ProgramFolder ? ProgramFolder() + "\\" + name : name;
+}
+
+std::string W32Files::PathText(Place place, const std::string& name) { return PathOf(place, name); }
+
 std::string W32Files::ProgramFolder() {
   const std::wstring path = ModulePath();
   const auto slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::string() : Utf8(path.substr(0, slash));
 }
 
-bool W32Files::FileExists(const std::string& path) {
+bool W32Files::FileExists(Place place, const std::string& name) {
+  const std::string path = PathOf(place, name);
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::optional<std::string> W32Files::ReadFile(const std::string& path) {
+std::optional<std::string> W32Files::ReadFile(Place place, const std::string& name) {
+  const std::string path = PathOf(place, name);
   File f(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.ok()) return std::nullopt;
@@ -71,7 +79,8 @@ std::optional<std::string> W32Files::ReadFile(const std::string& path) {
   return FromSystemCodePage(bytes);
 }
 
-bool W32Files::WriteFile(const std::string& path, const std::string& content) {
+bool W32Files::WriteFile(Place place, const std::string& name, const std::string& content) {
+  const std::string path = PathOf(place, name);
   // The new content goes into a file beside the old one, which then takes its place in
   // one step: the file always holds either its old or its new complete content.
   const std::wstring target = Wide(path);
@@ -89,7 +98,23 @@ bool W32Files::WriteFile(const std::string& path, const std::string& content) {
   return true;
 }
 
-bool W32Files::AppendFile(const std::string& path, const std::string& content) {
+bool W32Files::OverwriteFile(Place place, const std::string& name, const std::string& content) {
+  const std::string path = PathOf(place, name);
+  // Once written, the bytes are the system's to keep, whatever becomes of the program.
+  File f(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                     nullptr));
+  if (!f.ok()) return false;
+  return f.WriteAll(ToSystemCodePage(content));
+}
+
+bool W32Files::RemoveUnfinishedWrite(Place place, const std::string& name) {
+  const std::string path = PathOf(place, name);
+  // The file beside it that WriteFile writes the new content into first.
+  return DeleteFileW((Wide(path) + L".new").c_str()) != 0;
+}
+
+bool W32Files::AppendFile(Place place, const std::string& name, const std::string& content) {
+  const std::string path = PathOf(place, name);
   File f(CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.ok()) return false;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/windows/registry.h"
+#include "platform/windows/windows_system.h"
 #include "platform/win32/pure/boundary.h"
 #include "platform/win32/pure/panel_plan.h"
 
@@ -26,6 +28,15 @@ std::string Utf8(const std::wstring& text);
 // UTF-8 <-> the system's single-byte code page (the program's files).
 std::string ToSystemCodePage(std::string_view utf8);
 std::string FromSystemCodePage(std::string_view bytes);
+
+// A function of a system library that older systems may lack; nullptr when there is none.
+template <typename Fn>
+Fn SystemFunction(const wchar_t* module, const char* name) {
+  HMODULE m = GetModuleHandleW(module);
+  if (!m) m = LoadLibraryW(module);
+  if (!m) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
+}
 
 inline HWND ToHwnd(Hwnd h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 inline Hwnd FromHwnd(HWND h) { return static_cast<Hwnd>(reinterpret_cast<std::uintptr_t>(h)); }
@@ -59,23 +70,32 @@ class W32Blocks final : public CrossProcess {
   std::size_t pageSize_ = 4096;
 };
 
-// --- windows and input -------------------------------------------------------------------------
+// --- the pointer and the keys ------------------------------------------------------------------
+class W32Input final : public Input {
+ public:
+  std::optional<Point> PointerPosition() override;
+  std::optional<KeyState> QueryKey(Key key) override;
+};
+
+// --- windows -----------------------------------------------------------------------------------
 class W32Windows final : public WindowSystem {
  public:
   explicit W32Windows(W32Blocks& blocks) : blocks_(blocks) {}
-  std::optional<Point> GetCursorPos() override;
-  std::optional<std::int16_t> GetAsyncKeyState(int virtualKey) override;
   Hwnd WindowFromPoint(Point screen) override;
   std::optional<std::string> GetClassName(Hwnd window, int bufferChars) override;
   Hwnd GetParent(Hwnd window) override;
   Hwnd GetFirstChild(Hwnd window) override;
   Hwnd FindWindow(const std::string& className, const std::string& title) override;
+  Hwnd FindWindowEx(Hwnd parent, Hwnd after, const std::string& className) override;
   std::optional<std::string> GetWindowText(Hwnd window, int bufferChars) override;
-  std::optional<Point> ScreenToClient(Hwnd window, Point screen) override;
+  std::optional<Point> ScreenToWindowClient(Hwnd window, Point screen) override;
   Pid GetWindowProcessId(Hwnd window) override;
+  std::optional<std::uint32_t> GetWindowStyle(Hwnd window) override;
   std::optional<bool> IsProcess64Bit(Pid process) override;
-  std::optional<std::int64_t> SendMessage(Hwnd window, std::uint32_t message, std::uint64_t wParam,
-                                          std::int64_t lParam) override;
+  std::uint32_t GetWindowThreadId(Hwnd window) override;
+  MessageAnswer SendMessage(Hwnd window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) override;
+  std::uint64_t SendProbe(Hwnd window) override;
+  bool ProbeAnswered(std::uint64_t ticket) override;
   MenuHandle GetMenu(Hwnd window) override;
   MenuHandle GetSubMenu(MenuHandle menu, int position) override;
   bool IsMenu(MenuHandle menu) override;
@@ -84,28 +104,37 @@ class W32Windows final : public WindowSystem {
                                            std::uint32_t flags) override;
 
   // How long a message may wait for a window's answer.
-  static constexpr UINT kMessageTimeoutMs = 250;
+  static constexpr UINT kMessageTimeoutMs = kMessageWaitMs;
 
  private:
-  std::optional<std::int64_t> Send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam);
+  MessageAnswer Send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam);
   W32Blocks& blocks_;
+  std::uint64_t nextProbe_ = 1;
 };
 
 // --- accessibility ------------------------------------------------------------------------------
+class AccessWorker;
 class W32Access final : public Accessibility {
  public:
-  std::unique_ptr<AccessibleObject> AccessibleObjectFromPoint(Point screen) override;
+  W32Access();
+  ~W32Access() override;
+  AccessibleAtPoint AccessibleObjectFromPoint(Point screen) override;
   std::optional<std::string> GetRoleText(std::int32_t role, int bufferChars) override;
+
+ private:
+  // The worker that makes the calls; replaced when one is left behind with a call that did
+  // not come back.
+  std::shared_ptr<AccessWorker> worker_;
 };
 
 // --- MIDI and sounds -----------------------------------------------------------------------------
 class W32Media final : public Multimedia {
  public:
-  std::uint32_t MidiOutGetNumDevs() override;
-  MidiOpenResult MidiOutOpen(std::int32_t deviceId) override;
-  std::uint32_t MidiOutShortMsg(std::uint64_t handle, std::uint32_t message) override;
-  std::uint32_t MidiOutClose(std::uint64_t handle) override;
-  bool PlaySound(const std::string& sound, std::uint64_t module, std::uint32_t flags) override;
+  std::uint32_t MidiOutputCount() override;
+  MidiOpenResult OpenMidiOutput() override;
+  std::uint32_t SendMidi(std::uint64_t handle, std::uint8_t status, std::int64_t data1, std::int64_t data2) override;
+  std::uint32_t CloseMidiOutput(std::uint64_t handle) override;
+  void StopProgramSounds() override;
 };
 
 // --- speech engines --------------------------------------------------------------------------
@@ -123,6 +152,7 @@ class W32Registry final : public Registry {
   std::int32_t RegSetValueEx(RegKey key, const std::string& valueName, std::uint32_t type,
                              std::span<const std::uint8_t> data) override;
   std::int32_t RegDeleteValue(RegKey key, const std::string& valueName) override;
+  std::int32_t RegQueryValueEx(RegKey key, const std::string& valueName, std::uint32_t* type) override;
   std::int32_t RegQueryInfoKey(RegKey key, std::uint32_t* subKeys, std::uint32_t* maxSubKeyLength,
                                std::uint32_t* maxClassLength) override;
   std::int32_t RegEnumKeyEx(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::uint32_t classChars,
@@ -132,23 +162,39 @@ class W32Registry final : public Registry {
 };
 
 // --- shell and clipboard ------------------------------------------------------------------------
+class W32Toolkit;
+// Links open over the control panel, and the clipboard is held for it.
 class W32Shell final : public Shell {
  public:
-  std::int64_t ShellExecute(Hwnd parent, const std::string& operation, const std::string& file,
-                            const std::string& parameters, const std::string& directory, std::int32_t show) override;
+  explicit W32Shell(W32Toolkit& toolkit) : toolkit_(toolkit) {}
+  bool OpenLink(const std::string& link) override;
   bool ClipboardClear() override;
   bool ClipboardSetText(const std::string& text) override;
+
+ private:
+  Hwnd Panel();
+  W32Toolkit& toolkit_;
 };
 
 // --- files -----------------------------------------------------------------------------------
 class W32Files final : public FileSystem {
  public:
-  std::string ProgramFolder() override;
-  std::string ExecutablePath() override;
-  bool FileExists(const std::string& path) override;
-  std::optional<std::string> ReadFile(const std::string& path) override;
-  bool WriteFile(const std::string& path, const std::string& content) override;
-  bool AppendFile(const std::string& path, const std::string& content) override;
+  std::string PathText(Place place, const std::string& name) override;
+  bool FileExists(Place place, const std::string& name) override;
+  std::optional<std::string> ReadFile(Place place, const std::string& name) override;
+  bool WriteFile(Place place, const std::string& name, const std::string& content) override;
+  bool OverwriteFile(Place place, const std::string& name, const std::string& content) override;
+  bool AppendFile(Place place, const std::string& name, const std::string& content) override;
+  bool RemoveUnfinishedWrite(Place place, const std::string& name) override;
+
+  // The full path of the running executable.
+  static std::string ExecutablePath();
+
+ private:
+  // The program folder (without a trailing backslash), "\", the name; or the bare name,
+  // relative to the current directory.
+  static std::string PathOf(Place place, const std::string& name);
+  static std::string ProgramFolder();
 };
 
 // --- the control panel and the toolkit ------------------------------------------------------
@@ -165,6 +211,7 @@ class W32Toolkit final : public Toolkit {
   void SetTimerInterval(int milliseconds) override;
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() override { return timerEnabled_; }
+  void PauseTimerUntilInput() override;
   void PumpMessages() override;
   void WaitForMessages(int milliseconds) override;
   std::int32_t MessageBox(const std::string& prompt, std::int32_t buttons, const std::string& title) override;
@@ -173,8 +220,7 @@ class W32Toolkit final : public Toolkit {
   void SetMenuChecked(const std::string& control, bool checked) override;
   Hwnd PanelWindow() override { return FromHwnd(panel_); }
   void EnableClickHook() override;
-  std::optional<Size> ScreenSizeTwips() override;
-  std::optional<Size> TwipsPerPixel() override;
+  std::optional<Size> ScreenSizePixels() override;
   double SecondsSinceMidnight() override;
   [[noreturn]] void EndProcess() override;
 
@@ -186,6 +232,11 @@ class W32Toolkit final : public Toolkit {
   void LayOut(UINT dpi);
   void Paint();
   void ApplyTimer();
+  // A tick of Timer1, noting what the hooks had heard when it began.
+  void Tick();
+  // Ends a sleep of Timer1: the timer runs again from now, with a tick at once when asked.
+  void Wake(bool tickNow);
+  void EndSleep();  // the sleep's own state only
   // After a modal box or a pump: the panel was destroyed meanwhile, so the process ends.
   void EndIfTerminated();
   UINT PanelDpi() const;
@@ -206,6 +257,9 @@ class W32Toolkit final : public Toolkit {
   int timerInterval_ = 0;
   bool timerEnabled_ = false;
   bool timerRunning_ = false;
+  bool asleep_ = false;           // Timer1 waits for input (timerRunning_ stays true)
+  std::uint32_t tickInputs_ = 0;  // inputs the hooks had heard when the last tick began
+  DWORD tickStartMs_ = 0;
   int nesting_ = 0;  // pumps and modal boxes under way
   bool terminated_ = false;
   HANDLE hookThread_ = nullptr;

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "explore/list_view_layout.h"
+#include "platform/windows/list_view_layout.h"
 
 namespace orv::win32 {
 namespace {

@@ -1,22 +1,30 @@
 #include "platform/win32/internal.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/windows/start_at_logon.h"
+#include "platform/windows/windows_reading.h"
 
 namespace orv::win32 {
 
 struct Backend::Parts {
   explicit Parts(HINSTANCE instance)
       : windows(blocks),
+        reading(WindowsSystem{windows, blocks, access}),
+        logon(registry, [] { return W32Files::ExecutablePath(); }),
         toolkit(instance),
-        platform{windows, blocks, access, media, engines, registry, shell, toolkit, files} {}
+        shell(toolkit),
+        platform{reading, media, engines, logon, shell, toolkit, files, input} {}
   W32Blocks blocks;
   W32Windows windows;
   W32Access access;
+  WindowsReading reading;
   W32Media media;
   W32Engines engines;
   W32Registry registry;
-  W32Shell shell;
+  windows::RegistryStartAtLogon logon;
   W32Toolkit toolkit;
+  W32Shell shell;
   W32Files files;
+  W32Input input;
   Platform platform;
 };
 

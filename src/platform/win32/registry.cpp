@@ -41,6 +41,14 @@ std::int32_t W32Registry::RegDeleteValue(RegKey key, const std::string& valueNam
   return RegDeleteValueW(ToKey(key), name.c_str());
 }
 
+std::int32_t W32Registry::RegQueryValueEx(RegKey key, const std::string& valueName, std::uint32_t* type) {
+  const std::wstring name = Wide(valueName);
+  DWORD found = 0;
+  const LONG r = RegQueryValueExW(ToKey(key), name.c_str(), nullptr, &found, nullptr, nullptr);
+  if (r == ERROR_SUCCESS && type) *type = found;
+  return r;
+}
+
 std::int32_t W32Registry::RegQueryInfoKey(RegKey key, std::uint32_t* subKeys, std::uint32_t* maxSubKeyLength,
                                           std::uint32_t* maxClassLength) {
   std::vector<wchar_t> className(1024, L'\0');

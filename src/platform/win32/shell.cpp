@@ -8,12 +8,11 @@
 namespace orv::win32 {
 
 namespace {
-const wchar_t* OrNull(const std::wstring& s) { return s.empty() ? nullptr : s.c_str(); }
-
-// Another program may hold the clipboard for a moment.
-bool OpenClipboardSoon() {
+// Another program may hold the clipboard for a moment. Opened for no window, the emptying
+// would leave the clipboard without an owner, and the system then refuses the text.
+bool OpenClipboardSoon(Hwnd owner) {
   for (int attempt = 0; attempt < 10; ++attempt) {
-    if (OpenClipboard(nullptr)) return true;
+    if (OpenClipboard(ToHwnd(owner))) return true;
     Sleep(10);
   }
   return false;
@@ -34,26 +33,29 @@ HGLOBAL GlobalCopy(const void* bytes, std::size_t size) {
 }
 }  // namespace
 
-std::int64_t W32Shell::ShellExecute(Hwnd parent, const std::string& operation, const std::string& file,
-                                    const std::string& parameters, const std::string& directory, std::int32_t show) {
-  const std::wstring op = Wide(operation), f = Wide(file), params = Wide(parameters), dir = Wide(directory);
-  const HINSTANCE r = ShellExecuteW(ToHwnd(parent), OrNull(op), f.c_str(), OrNull(params), OrNull(dir), show);
-  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(r));
+Hwnd W32Shell::Panel() { return toolkit_.PanelWindow(); }
+
+bool W32Shell::OpenLink(const std::string& link) {
+  const std::wstring f = Wide(link);
+  const HINSTANCE r = ShellExecuteW(ToHwnd(Panel()), L"open", f.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // Results up to 32 are the system's reasons for failing.
+  return reinterpret_cast<std::intptr_t>(r) > 32;
 }
 
 bool W32Shell::ClipboardClear() {
-  if (!OpenClipboardSoon()) return false;
+  if (!OpenClipboardSoon(Panel())) return false;
   const bool ok = EmptyClipboard() != FALSE;
   CloseClipboard();
   return ok;
 }
 
 bool W32Shell::ClipboardSetText(const std::string& text) {
+  const Hwnd owner = Panel();
   // The text in both forms: programs that read only the single-byte form get the same
   // text as far as the system code page can hold it.
   const std::u16string wide = text::ToUtf16(text) + u'\0';
   const std::string narrow = ToSystemCodePage(text) + '\0';
-  if (!OpenClipboardSoon()) return false;
+  if (!OpenClipboardSoon(owner)) return false;
   bool ok = EmptyClipboard() != FALSE;
   if (ok) {
     HGLOBAL w = GlobalCopy(wide.data(), wide.size() * sizeof(char16_t));

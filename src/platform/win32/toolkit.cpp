@@ -1,12 +1,16 @@
-// The control panel window, Timer1, the message pump, the message and input boxes, the
-// screen, the clock and the click hook.
+// The control panel window, Timer1 (which sleeps at rest until the hooks hear of input),
+// the message pump, the message and input boxes, the screen, the clock and the low-level
+// mouse and keyboard hooks.
 #include "platform/win32/internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/win32/pure/click_pairing.h"
+#include "platform/windows/button_messages.h"
 #include "platform/win32/pure/dialog_template.h"
+#include "platform/win32/pure/input_wake.h"
 #include "platform/win32/pure/logo.h"
 
 namespace orv::win32 {
@@ -15,15 +19,14 @@ namespace {
 
 constexpr wchar_t kPanelClass[] = L"OrvellaControlPanel";
 constexpr UINT_PTR kTimer1 = 1;
+// While Timer1 sleeps, a tick now and then all the same: a pointer that another program
+// moves on its own reaches no hook, and a hook that the system took away (it does so,
+// silently, with a hook that answers too slowly) would otherwise leave the program deaf.
+constexpr UINT_PTR kSleepCheck = 2;
+constexpr UINT kSleepCheckMs = 2000;
 constexpr UINT kHookMessage = WM_APP + 1;  // wParam: the mouse button message
-
-template <typename Fn>
-Fn SystemFunction(const wchar_t* module, const char* name) {
-  HMODULE m = GetModuleHandleW(module);
-  if (!m) m = LoadLibraryW(module);
-  if (!m) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
-}
+constexpr UINT kWakeMessage = WM_APP + 2;  // to the panel: input came while Timer1 slept
+constexpr UINT kInputApplied = WM_APP + 3;  // hook thread to itself, once its hook has returned
 
 // Dots per inch of the primary display.
 UINT PrimaryDpi() {
@@ -46,26 +49,59 @@ HFONT MakeFont(const std::string& face, int points, UINT dpi) {
                      DEFAULT_PITCH | FF_DONTCARE, Wide(face).c_str());
 }
 
-// --- the click hook --------------------------------------------------------------------------
-// The low-level hook runs on a thread of its own that does nothing but answer it, so that
-// the system's mouse never waits for the user-interface thread while that thread speaks,
-// waits for a window or shows a box (the system drops a hook that answers too slowly).
-// Each button message is posted to the panel and reaches the program there, on the
-// user-interface thread.
+// --- the hooks -------------------------------------------------------------------------------
+// The low-level hooks run on a thread of their own that does nothing but answer them, so
+// that the system's mouse and keyboard never wait for the user-interface thread while that
+// thread speaks, waits for a window or shows a box (the system drops a hook that answers
+// too slowly). Each button message is posted to the panel and reaches the program there, on
+// the user-interface thread.
+//
+// The same hooks wake Timer1 when it sleeps: any move or button, Ctrl or Shift, and any
+// other key, which also keeps it awake for a second (see input_wake.h). A hook
+// hears of an input before the system applies it, so the wake-up goes to the panel only
+// once the hook has returned (the hook thread posts itself a note and passes it on from its
+// message loop); by then the pointer position and the key states show the input.
 HWND g_hookTarget = nullptr;
-ClickPairer g_pairer;  // used on the hook thread only
+ClickPairer g_pairer;     // used on the hook thread only
+KeyWatch g_keys;           // used on the hook thread only
 HANDLE g_hookReady = nullptr;
+std::atomic<bool> g_hooksWatching{false};  // both hooks are in place
+std::atomic<bool> g_timerAsleep{false};    // the next input wakes Timer1
+std::atomic<std::uint32_t> g_inputs{0};    // inputs heard so far
+std::atomic<std::uint32_t> g_lastInputMs{0};
+std::atomic<std::uint32_t> g_lastTypedMs{0};
+
+void HeardInput(bool typed = false) {
+  const DWORD now = GetTickCount();
+  g_lastInputMs.store(now);
+  if (typed) g_lastTypedMs.store(now ? now : 1);
+  g_inputs.fetch_add(1);
+  if (g_timerAsleep.exchange(false)) PostThreadMessageW(GetCurrentThreadId(), kInputApplied, 0, 0);
+}
 
 LRESULT CALLBACK LowLevelMouse(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && ClickPairer::IsButtonMessage(static_cast<std::uint32_t>(wParam))) {
-    const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-    DoubleClickLimits limits;
-    limits.timeMs = GetDoubleClickTime();
-    limits.width = GetSystemMetrics(SM_CXDOUBLECLK);
-    limits.height = GetSystemMetrics(SM_CYDOUBLECLK);
-    const std::uint32_t message =
-        g_pairer.Report(static_cast<std::uint32_t>(wParam), info->pt.x, info->pt.y, info->time, limits);
-    PostMessageW(g_hookTarget, kHookMessage, message, 0);
+  if (code == HC_ACTION) {
+    if (ClickPairer::IsButtonMessage(static_cast<std::uint32_t>(wParam))) {
+      const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+      DoubleClickLimits limits;
+      limits.timeMs = GetDoubleClickTime();
+      limits.width = GetSystemMetrics(SM_CXDOUBLECLK);
+      limits.height = GetSystemMetrics(SM_CYDOUBLECLK);
+      const std::uint32_t message =
+          g_pairer.Report(static_cast<std::uint32_t>(wParam), info->pt.x, info->pt.y, info->time, limits);
+      PostMessageW(g_hookTarget, kHookMessage, message, 0);
+    }
+    if (MouseMessageWakes(static_cast<std::uint32_t>(wParam))) HeardInput();
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK LowLevelKeyboard(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
+    const KeyWake wake = g_keys.Report(info->vkCode, down);
+    if (wake != KeyWake::None) HeardInput(wake == KeyWake::Typed);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -73,13 +109,21 @@ LRESULT CALLBACK LowLevelMouse(int code, WPARAM wParam, LPARAM lParam) {
 DWORD WINAPI HookThread(LPVOID) {
   MSG msg;
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the thread's queue exists from here
-  HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, LowLevelMouse, GetModuleHandleW(nullptr), 0);
+  HHOOK mouse = SetWindowsHookExW(WH_MOUSE_LL, LowLevelMouse, GetModuleHandleW(nullptr), 0);
+  HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, LowLevelKeyboard, GetModuleHandleW(nullptr), 0);
+  g_hooksWatching.store(mouse && keyboard);
   SetEvent(g_hookReady);
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.hwnd == nullptr && msg.message == kInputApplied) {
+      PostMessageW(g_hookTarget, kWakeMessage, 0, 0);
+      continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  if (hook) UnhookWindowsHookEx(hook);
+  g_hooksWatching.store(false);
+  if (keyboard) UnhookWindowsHookEx(keyboard);
+  if (mouse) UnhookWindowsHookEx(mouse);
   return 0;
 }
 
@@ -308,16 +352,23 @@ LRESULT CALLBACK W32Toolkit::PanelProc(HWND window, UINT message, WPARAM wParam,
 LRESULT W32Toolkit::OnPanelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kTimer1 && timerRunning_ && sink_) sink_->OnTimer();
+      if (wParam == kTimer1 && timerRunning_ && !asleep_) Tick();  // not one left over from before the sleep
+      if (wParam == kSleepCheck) Wake(true);
       return 0;
     case kHookMessage:
-      if (sink_) sink_->OnHookMouseMessage(static_cast<std::uint32_t>(wParam));
+      if (const auto event = windows::ButtonEventForMessage(static_cast<std::uint32_t>(wParam)); sink_ && event) {
+        sink_->OnButtonEvent(*event);
+      }
+      return 0;
+    case kWakeMessage:
+      Wake(true);
       return 0;
     case WM_COMMAND: {
       const int code = HIWORD(wParam);
       // Menu items (0), accelerators (1) and button clicks.
       const bool command = lParam == 0 ? (code == 0 || code == 1) : code == BN_CLICKED;
       if (command) {
+        Wake(false);
         if (const std::string* control = ControlForCommandId(LOWORD(wParam)); control && sink_) sink_->OnCommand(*control);
       }
       return 0;
@@ -350,6 +401,7 @@ LRESULT W32Toolkit::OnPanelMessage(HWND window, UINT message, WPARAM wParam, LPA
       if (wParam) DestroyWindow(window);
       return 0;
     case WM_DESTROY: {
+      EndSleep();
       KillTimer(window, kTimer1);
       timerRunning_ = false;
       terminated_ = true;
@@ -381,7 +433,47 @@ int W32Toolkit::RunMessageLoop() {
 
 // --- Timer1 --------------------------------------------------------------------------------
 
+void W32Toolkit::Tick() {
+  tickInputs_ = g_inputs.load();
+  tickStartMs_ = GetTickCount();
+  if (sink_) sink_->OnTimer();
+}
+
+void W32Toolkit::PauseTimerUntilInput() {
+  if (asleep_ || !timerRunning_ || !g_hooksWatching.load()) return;
+  if (!MaySleep(tickInputs_, g_inputs.load(), tickStartMs_, g_lastInputMs.load(), g_lastTypedMs.load(),
+                static_cast<UINT>(timerInterval_))) {
+    return;
+  }
+  // From here on the hooks wake the timer; an input heard meanwhile is caught below.
+  g_timerAsleep.store(true);
+  if (g_inputs.load() != tickInputs_) {
+    g_timerAsleep.store(false);
+    return;
+  }
+  KillTimer(panel_, kTimer1);
+  SetTimer(panel_, kSleepCheck, kSleepCheckMs, nullptr);
+  asleep_ = true;
+}
+
+void W32Toolkit::EndSleep() {
+  if (!asleep_) return;
+  asleep_ = false;
+  g_timerAsleep.store(false);
+  if (panel_) KillTimer(panel_, kSleepCheck);
+}
+
+void W32Toolkit::Wake(bool tickNow) {
+  if (!asleep_) return;
+  EndSleep();
+  if (!timerRunning_ || !panel_) return;
+  // The interval counts from the wake-up.
+  SetTimer(panel_, kTimer1, static_cast<UINT>(timerInterval_), nullptr);
+  if (tickNow) Tick();
+}
+
 void W32Toolkit::ApplyTimer() {
+  EndSleep();
   const bool run = timerEnabled_ && timerInterval_ > 0 && panel_;
   if (run) {
     SetTimer(panel_, kTimer1, static_cast<UINT>(timerInterval_), nullptr);
@@ -488,16 +580,14 @@ void W32Toolkit::EnableClickHook() {
 
 // --- screen and clock ------------------------------------------------------------------------
 
-std::optional<Size> W32Toolkit::ScreenSizeTwips() {
+// The screen's size in twips divided by the twips per pixel, as the program has always
+// measured it, so that every pixel count stays as it was.
+std::optional<Size> W32Toolkit::ScreenSizePixels() {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   if (width <= 0 || height <= 0) return std::nullopt;
   const double perPixel = TwipsPerPixelForDpi(PrimaryDpi());
-  return Size{width * perPixel, height * perPixel};
-}
-
-std::optional<Size> W32Toolkit::TwipsPerPixel() {
-  const double perPixel = TwipsPerPixelForDpi(PrimaryDpi());
-  return Size{perPixel, perPixel};
+  const Size twips{width * perPixel, height * perPixel};
+  return Size{perPixel != 0 ? twips.width / perPixel : 0, perPixel != 0 ? twips.height / perPixel : 0};
 }
 
 double W32Toolkit::SecondsSinceMidnight() {

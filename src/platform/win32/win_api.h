@@ -20,6 +20,7 @@
 #include <shellapi.h>
 
 #undef FindWindow
+#undef FindWindowEx
 #undef GetClassName
 #undef GetMenuString
 #undef GetRoleText
@@ -32,6 +33,7 @@
 #undef RegEnumKeyEx
 #undef RegOpenKeyEx
 #undef RegQueryInfoKey
+#undef RegQueryValueEx
 #undef RegSetValueEx
 #undef SendMessage
 #undef ShellExecute

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <stdexcept>
 
 #include "platform/win32/pure/messages.h"
 #include "text/text.h"
@@ -49,19 +51,33 @@ namespace {
 // A wide buffer of `chars` characters for a function that fills it; at least one.
 std::vector<wchar_t> Buffer(int chars) { return std::vector<wchar_t>(static_cast<std::size_t>(std::max(chars, 1)), L'\0'); }
 
+// The buffer, or nothing when the process cannot make one that large (a size another
+// program chose must not end this one).
+std::optional<std::vector<wchar_t>> BufferIfPossible(int chars) {
+  try {
+    return Buffer(chars);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::string FromBuffer(const std::vector<wchar_t>& buffer) {
   return TextFromWideBuffer(reinterpret_cast<const char16_t*>(buffer.data()), buffer.size());
 }
 }  // namespace
 
-std::optional<Point> W32Windows::GetCursorPos() {
+std::optional<Point> W32Input::PointerPosition() {
   POINT p{};
   if (!::GetCursorPos(&p)) return std::nullopt;
   return Point{p.x, p.y};
 }
 
-std::optional<std::int16_t> W32Windows::GetAsyncKeyState(int virtualKey) {
-  return static_cast<std::int16_t>(::GetAsyncKeyState(virtualKey));
+// The asynchronous state: the top bit is set while the key is down, the lowest when it was
+// pressed since the previous query of the same key.
+std::optional<KeyState> W32Input::QueryKey(Key key) {
+  const int vk = key == Key::Control ? VK_CONTROL : key == Key::Shift ? VK_SHIFT : VK_LBUTTON;
+  const auto bits = static_cast<std::uint16_t>(::GetAsyncKeyState(vk));
+  return KeyState{(bits & 0x8000) != 0, (bits & 1) != 0};
 }
 
 Hwnd W32Windows::WindowFromPoint(Point screen) { return FromHwnd(::WindowFromPoint(POINT{screen.x, screen.y})); }
@@ -82,25 +98,64 @@ Hwnd W32Windows::FindWindow(const std::string& className, const std::string& tit
   return FromHwnd(FindWindowW(c.c_str(), t.c_str()));
 }
 
-std::optional<std::string> W32Windows::GetWindowText(Hwnd window, int bufferChars) {
-  if (bufferChars <= 0) return std::nullopt;
-  auto buffer = Buffer(bufferChars);
-  SetLastError(ERROR_SUCCESS);
-  const int n = GetWindowTextW(ToHwnd(window), buffer.data(), bufferChars);
-  if (n == 0 && GetLastError() != ERROR_SUCCESS) return std::nullopt;
-  return FromBuffer(buffer);
+Hwnd W32Windows::FindWindowEx(Hwnd parent, Hwnd after, const std::string& className) {
+  const std::wstring c = Wide(className);
+  return FromHwnd(FindWindowExW(ToHwnd(parent), ToHwnd(after), c.c_str(), nullptr));
 }
 
-std::optional<Point> W32Windows::ScreenToClient(Hwnd window, Point screen) {
+std::optional<std::string> W32Windows::GetWindowText(Hwnd window, int bufferChars) {
+  if (bufferChars <= 0) return std::nullopt;
+  auto buffer = BufferIfPossible(bufferChars);
+  if (!buffer) return std::nullopt;
+  SetLastError(ERROR_SUCCESS);
+  const int n = GetWindowTextW(ToHwnd(window), buffer->data(), bufferChars);
+  if (n == 0 && GetLastError() != ERROR_SUCCESS) return std::nullopt;
+  return FromBuffer(*buffer);
+}
+
+namespace {
+// The dots per inch a window counts in (96 for a program not aware of scaling, the
+// system's for one aware of the system's only), and those of the monitor it is on; 0
+// where the system cannot tell (before Windows 10 1607 and 8.1: no scaling per window).
+std::uint32_t WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = SystemFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  return getDpiForWindow ? getDpiForWindow(window) : 0;
+}
+
+std::uint32_t MonitorDpi(HWND window) {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = SystemFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+  if (!getDpiForMonitor) return 0;
+  UINT x = 0, y = 0;
+  const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+  return SUCCEEDED(getDpiForMonitor(monitor, 0 /* effective */, &x, &y)) ? x : 0;
+}
+}  // namespace
+
+std::optional<Point> W32Windows::ScreenToWindowClient(Hwnd window, Point screen) {
+  const HWND h = ToHwnd(window);
   POINT p{screen.x, screen.y};
-  if (!::ScreenToClient(ToHwnd(window), &p)) return std::nullopt;
-  return Point{p.x, p.y};
+  // In the display's pixels, as this program, aware of each monitor's scaling, counts.
+  if (!::ScreenToClient(h, &p)) return std::nullopt;
+  // The window's program may count larger pixels, which the system stretches.
+  const std::uint32_t windowDpi = WindowDpi(h);
+  const std::uint32_t monitorDpi = MonitorDpi(h);
+  return Point{ToWindowPixels(p.x, windowDpi, monitorDpi), ToWindowPixels(p.y, windowDpi, monitorDpi)};
 }
 
 Pid W32Windows::GetWindowProcessId(Hwnd window) {
   DWORD pid = 0;
   if (GetWindowThreadProcessId(ToHwnd(window), &pid) == 0) return 0;
   return pid;
+}
+
+std::optional<std::uint32_t> W32Windows::GetWindowStyle(Hwnd window) {
+  // A style of 0 is a real answer; only a failed call sets the last error.
+  SetLastError(ERROR_SUCCESS);
+  const LONG_PTR style = GetWindowLongPtrW(ToHwnd(window), GWL_STYLE);
+  if (style == 0 && GetLastError() != ERROR_SUCCESS) return std::nullopt;
+  return static_cast<std::uint32_t>(style);
 }
 
 std::optional<bool> W32Windows::IsProcess64Bit(Pid process) {
@@ -119,35 +174,78 @@ std::optional<bool> W32Windows::IsProcess64Bit(Pid process) {
   return ProcessIs64Bit(systemIs64, wow != FALSE);
 }
 
-std::optional<std::int64_t> W32Windows::Send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam) {
+MessageAnswer W32Windows::Send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam) {
   const auto args = PackMessageArgs(wParam, lParam, kPointerBits);
   if (!args) return std::nullopt;
   DWORD_PTR result = 0;
   // A window whose program hangs gives up at once; a slow one at the time limit. Either
   // way the audio mouse goes on with its tones and speech.
+  SetLastError(ERROR_SUCCESS);
   const LRESULT sent = SendMessageTimeoutW(window, message, static_cast<WPARAM>(args->wParam),
                                            static_cast<LPARAM>(args->lParam),
                                            SMTO_NORMAL | SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT, kMessageTimeoutMs,
                                            &result);
-  if (sent == 0) return std::nullopt;
-  return WidenResult(static_cast<std::int64_t>(static_cast<LRESULT>(result)), kPointerBits);
+  if (sent == 0) {
+    // A window that is gone, or that the system does not let this program reach, never
+    // got the message. Any other failure may have left it in the window's queue, to be
+    // worked on later.
+    const DWORD error = GetLastError();
+    if (error == ERROR_INVALID_WINDOW_HANDLE || error == ERROR_ACCESS_DENIED || !IsWindow(window)) {
+      return std::nullopt;
+    }
+    return MessageAnswer::NotInTime();
+  }
+  return MessageAnswer(WidenResult(static_cast<std::int64_t>(static_cast<LRESULT>(result)), kPointerBits));
 }
 
-std::optional<std::int64_t> W32Windows::SendMessage(Hwnd window, std::uint32_t message, std::uint64_t wParam,
-                                                    std::int64_t lParam) {
+std::uint32_t W32Windows::GetWindowThreadId(Hwnd window) {
+  return GetWindowThreadProcessId(ToHwnd(window), nullptr);
+}
+
+MessageAnswer W32Windows::SendMessage(Hwnd window, std::uint32_t message, std::uint64_t wParam,
+                                      std::int64_t lParam) {
   const HWND h = ToHwnd(window);
   if (const auto* own = blocks_.FindOwnBuffer(static_cast<Address>(lParam))) {
     // The system copies what the window writes into this buffer; keep it inside.
     OwnBufferFacts facts;
     facts.bufferBytes = own->size;
     if (own->size >= 2) facts.firstWord = static_cast<std::uint16_t>(own->data[0] | (own->data[1] << 8));
-    if (const auto query = LengthQueryFor(message)) facts.entryLength = Send(h, *query, wParam, 0);
+    if (const auto query = LengthQueryFor(message)) {
+      const MessageAnswer length = Send(h, *query, wParam, 0);
+      if (length.TimedOut()) return length;
+      facts.entryLength = length;
+    }
     const OwnBufferPlan plan = PlanOwnBufferMessage(message, wParam, facts);
     if (!plan.send) return std::nullopt;
     wParam = plan.wParam;
   }
   return Send(h, message, wParam, lParam);
 }
+
+namespace {
+// Probes whose answers have come back. The answer is delivered on this program's one
+// user-interface thread, while it takes messages, so no lock is needed.
+std::set<std::uint64_t>& AnsweredProbes() {
+  static std::set<std::uint64_t> answered;
+  return answered;
+}
+constexpr std::size_t kMaxAnsweredProbes = 1024;
+
+void CALLBACK ProbeAnswer(HWND, UINT, ULONG_PTR ticket, LRESULT) {
+  auto& answered = AnsweredProbes();
+  answered.insert(static_cast<std::uint64_t>(ticket));
+  // Answers no one asks about (a probe given up on) are dropped, oldest first.
+  while (answered.size() > kMaxAnsweredProbes) answered.erase(answered.begin());
+}
+}  // namespace
+
+std::uint64_t W32Windows::SendProbe(Hwnd window) {
+  const std::uint64_t ticket = nextProbe_++;
+  if (!SendMessageCallbackW(ToHwnd(window), WM_NULL, 0, 0, ProbeAnswer, static_cast<ULONG_PTR>(ticket))) return 0;
+  return ticket;
+}
+
+bool W32Windows::ProbeAnswered(std::uint64_t ticket) { return AnsweredProbes().erase(ticket) != 0; }
 
 // --- menus -------------------------------------------------------------------------------------
 
@@ -184,10 +282,10 @@ W32Blocks::W32Blocks() {
 }
 
 W32Blocks::~W32Blocks() {
-  for (auto& [key, b] : remote_) {
-    VirtualFreeEx(b.process, reinterpret_cast<void*>(static_cast<std::uintptr_t>(key.first)), 0, MEM_RELEASE);
-    CloseHandle(b.process);
-  }
+  // A block still lent at the end belongs to a program that has not answered a message
+  // that points into it: it stays with that program (and goes when the program ends),
+  // since releasing it could pull memory from under a write still to come.
+  for (auto& [key, b] : remote_) CloseHandle(b.process);
   for (auto& [address, b] : own_) VirtualFree(b.allocation, 0, MEM_RELEASE);
 }
 

@@ -18,7 +18,11 @@
 //   clipboard                     the clipboard's text in both text formats
 //   speak TEXT FLAGS              late-bound SpVoice.Speak, as the program calls it (checks the double)
 //   foreground                    the foreground window
+//   at X Y                        the top-level window at a screen point (the one a click there reaches)
 //   send HWND MSG WPARAM LPARAM   SendMessageTimeout with plain numbers (no pointers)
+//   runblock                      makes the machine-wide Run key (64-bit view) impossible to
+//                                 open or create, as for an account without administrator rights
+//   rununblock                    puts an empty Run key back
 #include <windows.h>
 #include <commctrl.h>
 #include <oleauto.h>
@@ -369,6 +373,64 @@ std::string Speak(const std::string& text, int flags) {
   return buf;
 }
 
+// The machine-wide Run key (64-bit view) made unwritable the one way Wine allows: Wine
+// keeps no access list on a key and checks none, so the key is replaced by a link to a key
+// that does not exist, which every open and create of it then fails to find. Only an
+// empty Run key is replaced; "rununblock" puts an empty key back.
+const wchar_t kRunParent[] = L"Software\\Microsoft\\Windows\\CurrentVersion";
+
+std::string RunBlock() {
+  HKEY parent = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunParent, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &parent) != ERROR_SUCCESS)
+    return "{\"ok\":false,\"error\":\"no CurrentVersion key\"}";
+  HKEY run = nullptr;
+  DWORD values = 0, subkeys = 0;
+  if (RegOpenKeyExW(parent, L"Run", 0, KEY_READ, &run) == ERROR_SUCCESS) {
+    RegQueryInfoKeyW(run, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
+    RegCloseKey(run);
+    if (values || subkeys) {
+      RegCloseKey(parent);
+      return "{\"ok\":false,\"error\":\"the Run key is not empty\"}";
+    }
+    RegDeleteKeyW(parent, L"Run");
+  }
+  HKEY link = nullptr;
+  LONG r = RegCreateKeyExW(parent, L"Run", 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                           KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr);
+  if (r == ERROR_SUCCESS) {
+    const wchar_t target[] = L"\\Registry\\Machine\\Software\\OrvellaTestNowhere\\Run";
+    r = RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target),
+                       static_cast<DWORD>(sizeof target - sizeof(wchar_t)));
+    RegCloseKey(link);
+  }
+  RegCloseKey(parent);
+  HKEY test = nullptr;
+  const LONG check = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                                     nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &test, nullptr);
+  if (check == ERROR_SUCCESS) RegCloseKey(test);
+  return std::string("{\"ok\":") + (r == ERROR_SUCCESS && check != ERROR_SUCCESS ? "true" : "false") +
+         ",\"result\":" + Num(r) + ",\"create\":" + Num(check) + "}";
+}
+
+std::string RunUnblock() {
+  HKEY link = nullptr;
+  LONG r = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                         REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &link);
+  if (r == ERROR_SUCCESS) {
+    using NtDeleteKeyFn = LONG(NTAPI*)(HANDLE);
+    auto deleteKey = reinterpret_cast<NtDeleteKeyFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    r = deleteKey ? deleteKey(link) : -1;
+    RegCloseKey(link);
+  }
+  HKEY run = nullptr;
+  const LONG made = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                                    nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &run, nullptr);
+  if (made == ERROR_SUCCESS) RegCloseKey(run);
+  return std::string("{\"ok\":") + (made == ERROR_SUCCESS ? "true" : "false") + ",\"result\":" + Num(r) + "}";
+}
+
 std::string Run(const std::vector<std::string>& a) {
   try {
     const std::string& c = a.empty() ? std::string() : a[0];
@@ -382,6 +444,10 @@ std::string Run(const std::vector<std::string>& a) {
     if (c == "move" && a.size() == 6) {
       BOOL ok = SetWindowPos(ToHwnd(a[1]), nullptr, std::stoi(a[2]), std::stoi(a[3]), std::stoi(a[4]),
                              std::stoi(a[5]), SWP_NOZORDER | SWP_NOACTIVATE);
+      return std::string("{\"ok\":") + (ok ? "true" : "false") + "}";
+    }
+    if (c == "cursor" && a.size() == 3) {  // the pointer moved by a program, as a screen reader routes it
+      BOOL ok = SetCursorPos(std::stoi(a[1]), std::stoi(a[2]));
       return std::string("{\"ok\":") + (ok ? "true" : "false") + "}";
     }
     if (c == "front" && a.size() == 2) {
@@ -412,11 +478,18 @@ std::string Run(const std::vector<std::string>& a) {
       return "{\"ok\":true,\"result\":" + Num(static_cast<long long>(got)) + ",\"text\":" +
              Quote(calllog::Utf8(buf.data(), static_cast<int>(got < static_cast<DWORD_PTR>(room) ? got : room))) + "}";
     }
+    if (c == "at" && a.size() == 3) {
+      HWND w = WindowFromPoint(POINT{std::stoi(a[1]), std::stoi(a[2])});
+      if (w) w = GetAncestor(w, GA_ROOT);
+      return w ? "{\"ok\":true," + WindowInfo(w) + "}" : "{\"ok\":false}";
+    }
     if (c == "foreground") {
       HWND w = GetForegroundWindow();
       return w ? "{\"ok\":true," + WindowInfo(w) + "}" : "{\"ok\":false}";
     }
     if (c == "clipboard") return Clipboard();
+    if (c == "runblock") return RunBlock();
+    if (c == "rununblock") return RunUnblock();
     if (c == "speak" && a.size() == 3) return Speak(a[1], std::stoi(a[2]));
   } catch (...) {
   }

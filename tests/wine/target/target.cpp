@@ -1,14 +1,26 @@
 // The target program of the end-to-end tests: the kinds of window the audio mouse reads,
 // in one process whose layout the tests learn from a file, never from fixed coordinates.
 //
-//   target.exe LAYOUT.json
+//   target.exe LAYOUT.json [classic|workerw|progman-workerw]
 //
 // Windows:
 // - "Orvella Test Target" (class OrvTargetMain): a menu bar, a label and a list box of
 //   fruit, three buttons, a static text, a list view with icons, and a panel of a class of
 //   its own (OrvTrickyPanel) for the tests of the classes to avoid.
-// - "Program Manager" (class Progman), the bottom-most window covering the screen, whose
-//   first child (SHELLDLL_DefView) holds a list view with icons: the desktop.
+// - "Program Manager" (class Progman), the bottom-most window covering the screen, and
+//   the desktop: a SHELLDLL_DefView holding a list view with icons, in one of the layouts
+//   Explorer uses: "classic", the view a child of Progman; "workerw", the view under a
+//   top-level WorkerW window (which covers only the icons' strip on the right: Wine puts a
+//   new top-level window above the others and keeps it there); "progman-workerw", the
+//   view under a WorkerW child of Progman. The layout is the second
+//   argument (classic when none) and changes when the main window gets WM_APP + 1 with
+//   wParam 0, 1 or 2; layout.json names it ("desktopLayout").
+// - "Orvella Slow Target" (class OrvSlowMain), made by a thread of its own: two buttons
+//   and a list view with icons. Sent WM_APP with a number of milliseconds, its thread
+//   sleeps that long (a hung program); sent WM_APP + 1 with a number of milliseconds, its
+//   list view takes that long over every LVM_GETITEMW (0: at once again), and checks, when
+//   it gets to the request, that the memory it was given is still there and unchanged
+//   before it writes into it. Both are logged to target.log in the doubles' log folder.
 //
 // Every half second the screen rectangles of all of it (list entries and icons included)
 // are written to LAYOUT.json when they changed (written beside it, then moved over it).
@@ -23,7 +35,20 @@
 
 namespace {
 
-HWND gMain, gLabel, gList, gStatic, gView, gTricky, gText, gProgman, gDefView, gDesktop;
+HWND gMain, gLabel, gList, gStatic, gView, gTricky, gText, gProgman, gDefView, gDesktop, gWorker;
+int gDesktopLayout = 0;
+int gDesktopLeft = 0;  // screen x of the desktop view's left edge
+const wchar_t* const kDesktopLayouts[] = {L"classic", L"workerw", L"progman-workerw"};
+constexpr UINT kSetDesktopLayout = WM_APP + 1;
+constexpr UINT kBuildDesktop = WM_APP + 2;
+HWND gSlow, gFrozen[2], gSlowView;
+WNDPROC gViewProc;
+DWORD gSlowItemMs = 0;  // how long the slow list view takes over LVM_GETITEMW
+// The slow window's part of the layout, made by its own thread (the main thread must not
+// ask a window that may hang), and read by the main thread.
+CRITICAL_SECTION gSlowLock;
+std::string gSlowLayout, gSlowItems = "[]";
+calllog::Log gLog(L"target.log", &gLog);
 WNDPROC gEditProc;
 HWND gButtons[3];
 std::wstring gLayoutPath;
@@ -69,13 +94,20 @@ std::string ListViewItems(HWND view, const wchar_t* const* names, int count) {
   return out + "]";
 }
 
+const wchar_t* const kSlowItems[] = {L"Slow One", L"Slow Two"};
+
 std::string Layout() {
   std::string s = "{\"pid\":" + std::to_string(GetCurrentProcessId()) + ",\"windows\":[";
   s += Window("main", gMain) + "," + Window("label", gLabel) + "," + Window("list", gList) + "," +
        Window("static", gStatic) + "," + Window("view", gView) + "," + Window("tricky", gTricky) + "," + Window("text", gText) + "," +
        Window("progman", gProgman) + "," + Window("defview", gDefView) + "," + Window("desktop", gDesktop);
+  if (gWorker) s += "," + Window("worker", gWorker);
   for (int i = 0; i < 3; ++i) s += "," + Window(i == 0 ? "play" : i == 1 ? "stop" : "rewind", gButtons[i]);
-  s += "],\"listItems\":[";
+  EnterCriticalSection(&gSlowLock);
+  s += gSlowLayout;
+  const std::string slowItems = gSlowItems;
+  LeaveCriticalSection(&gSlowLock);
+  s += "],\"slowItems\":" + slowItems + ",\"listItems\":[";
   const int count = static_cast<int>(SendMessageW(gList, LB_GETCOUNT, 0, 0));
   const int top = static_cast<int>(SendMessageW(gList, LB_GETTOPINDEX, 0, 0));
   for (int i = 0; i < count; ++i) {
@@ -86,6 +118,7 @@ std::string Layout() {
   }
   s += "],\"viewItems\":" + ListViewItems(gView, kFiles, 3);
   s += ",\"desktopItems\":" + ListViewItems(gDesktop, kIcons, 3);
+  s += std::string(",\"desktopLayout\":") + calllog::Quote(kDesktopLayouts[gDesktopLayout]);
   HMENU menu = GetMenu(gMain);
   s += ",\"menuBar\":[";
   for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
@@ -108,6 +141,138 @@ void WriteLayout() {
   WriteFile(f, now.data(), static_cast<DWORD>(now.size()), &written, nullptr);
   CloseHandle(f);
   if (MoveFileExW(tmp.c_str(), gLayoutPath.c_str(), MOVEFILE_REPLACE_EXISTING)) gLastLayout = now;
+}
+
+// --- the slow window, on a thread of its own -------------------------------------------------
+
+// Whether [address, address + size) lies in committed memory of this process.
+bool Committed(const void* address, SIZE_T size) {
+  const auto* p = static_cast<const char*>(address);
+  while (size > 0) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (!VirtualQuery(p, &info, sizeof info) || info.State != MEM_COMMIT || (info.Protect & PAGE_READWRITE) == 0) {
+      return false;
+    }
+    const SIZE_T inRegion = static_cast<SIZE_T>(static_cast<const char*>(info.BaseAddress) + info.RegionSize - p);
+    if (inRegion >= size) return true;
+    p += inRegion;
+    size -= inRegion;
+  }
+  return true;
+}
+
+// What a late answer checks: the request as it came, and the memory it names.
+struct Request {
+  LVITEMW item;
+  bool ok;
+};
+
+Request TakeRequest(LPARAM lp) {
+  Request r{};
+  r.ok = lp && Committed(reinterpret_cast<void*>(lp), sizeof(LVITEMW));
+  if (r.ok) r.item = *reinterpret_cast<LVITEMW*>(lp);
+  return r;
+}
+
+std::vector<LPARAM> gAnsweredLate;  // requests answered late, looked at again a second later
+int gLaterLooks = 0;                // how often the memory of late answers has been looked at since
+
+LRESULT CALLBACK SlowViewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == LVM_GETITEMW && gSlowItemMs > 0) {
+    const Request before = TakeRequest(lp);
+    Sleep(gSlowItemMs);
+    // The sender gave up long ago. Write only into memory that is still the request it sent.
+    Request now = TakeRequest(lp);
+    bool textOk = now.ok && (now.item.mask & LVIF_TEXT) && now.item.pszText && now.item.cchTextMax > 0 &&
+                  Committed(now.item.pszText, static_cast<SIZE_T>(now.item.cchTextMax) * sizeof(wchar_t));
+    const bool same = before.ok && now.ok && memcmp(&before.item, &now.item, sizeof(LVITEMW)) == 0;
+    const char* state = !now.ok || !textOk ? "released" : !same ? "changed" : "live";
+    gLog.Write(std::string("\"call\":\"late_item\",\"state\":\"") + state + "\"");
+    if (!now.ok || !textOk || !same) return FALSE;  // a real program would fault here, or write over someone else's data
+    gAnsweredLate.push_back(lp);
+    gLaterLooks = 0;
+    SetTimer(gSlow, 2, 1000, nullptr);
+  }
+  return CallWindowProcW(gViewProc, w, msg, wp, lp);
+}
+
+
+LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_APP:  // hang for wParam ms, once this message has been answered
+      PostMessageW(w, WM_APP + 2, wp, 0);
+      return 0;
+    case WM_APP + 2:
+      gLog.Write("\"call\":\"hang\",\"ms\":" + std::to_string(wp));
+      Sleep(static_cast<DWORD>(wp));
+      gLog.Write("\"call\":\"woke\"");
+      return 0;
+    case WM_APP + 1:
+      gSlowItemMs = static_cast<DWORD>(wp);
+      return 0;
+    case WM_TIMER:
+      if (wp == 2) {
+        // Memory lent for a late answer goes back once the program has had its answer: looked
+        // at each second until it has, for ten seconds at most (a loaded machine can take
+        // more than one).
+        bool allBack = true;
+        for (LPARAM lp2 : gAnsweredLate) {
+          if (Committed(reinterpret_cast<void*>(lp2), sizeof(LVITEMW))) allBack = false;
+        }
+        if (!allBack && ++gLaterLooks < 10) return 0;
+        KillTimer(w, 2);
+        gLaterLooks = 0;
+        for (LPARAM lp2 : gAnsweredLate) {
+          gLog.Write(std::string("\"call\":\"late_item_later\",\"released\":") +
+                     (Committed(reinterpret_cast<void*>(lp2), sizeof(LVITEMW)) ? "false" : "true"));
+        }
+        gAnsweredLate.clear();
+        return 0;
+      }
+      {
+        std::string layout = "," + Window("slow", gSlow) + "," + Window("frozen1", gFrozen[0]) + "," +
+                             Window("frozen2", gFrozen[1]) + "," + Window("slowview", gSlowView);
+        std::string items = ListViewItems(gSlowView, kSlowItems, 2);
+        EnterCriticalSection(&gSlowLock);
+        gSlowLayout = layout;
+        gSlowItems = items;
+        LeaveCriticalSection(&gSlowLock);
+      }
+      return 0;
+    case WM_CLOSE:
+      return 0;
+    default:
+      return DefWindowProcW(w, msg, wp, lp);
+  }
+}
+
+HWND IconView(HWND parent, int x, int y, int w, int h, const wchar_t* const* names, int count);
+
+DWORD WINAPI SlowThread(void* param) {
+  auto* ready = static_cast<HANDLE*>(param);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int bottom = work.bottom > 0 ? work.bottom : GetSystemMetrics(SM_CYSCREEN);
+  gSlow = CreateWindowExW(0, L"OrvSlowMain", L"Orvella Slow Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                          bottom - 240, 520, 230, nullptr, nullptr, instance, nullptr);
+  const wchar_t* const names[] = {L"Frozen One", L"Frozen Two"};
+  for (int i = 0; i < 2; ++i) {
+    gFrozen[i] = CreateWindowExW(0, L"BUTTON", names[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10 + 180 * i, 10,
+                                 160, 60, gSlow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(2000 + i)), instance,
+                                 nullptr);
+  }
+  gSlowView = IconView(gSlow, 10, 80, 490, 100, kSlowItems, 2);
+  gViewProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(gSlowView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SlowViewProc)));
+  SetTimer(gSlow, 1, 500, nullptr);
+  SendMessageW(gSlow, WM_TIMER, 1, 0);
+  SetEvent(*ready);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return 0;
 }
 
 HIMAGELIST Icons(bool large) {
@@ -137,7 +302,7 @@ HWND IconView(HWND parent, int x, int y, int w, int h, const wchar_t* const* nam
 // The icons stand in the right-hand strip, where no test window covers them. (Placed once
 // the view has been laid out: a view arranges its icons itself when it is first shown.)
 void PlaceDesktopIcons() {
-  const int x = GetSystemMetrics(SM_CXSCREEN) - 150;
+  const int x = GetSystemMetrics(SM_CXSCREEN) - 150 - gDesktopLeft;
   for (int i = 0; i < 3; ++i) {
     POINT want{x, 40 + 110 * i}, now{};
     ListView_GetItemPosition(gDesktop, i, &now);
@@ -145,8 +310,19 @@ void PlaceDesktopIcons() {
   }
 }
 
+void BuildDesktop(int layout);
+
 LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case kSetDesktopLayout:
+      // Built from the message loop: made while another program waits for this answer,
+      // the new top-level window never appeared under Wine.
+      PostMessageW(w, kBuildDesktop, wp, 0);
+      return 1;
+    case kBuildDesktop:
+      BuildDesktop(static_cast<int>(wp));
+      WriteLayout();
+      return 0;
     case WM_TIMER:
       PlaceDesktopIcons();
       WriteLayout();
@@ -165,6 +341,42 @@ LRESULT CALLBACK ProgmanProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     pos->flags &= ~SWP_NOZORDER;
     return 0;
   }
+  if (msg == WM_CLOSE || msg == WM_MOUSEACTIVATE) return msg == WM_MOUSEACTIVATE ? MA_NOACTIVATE : 0;
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+// The desktop's windows in one of the layouts (see the top of the file), made anew.
+void BuildDesktop(int layout) {
+  if (layout < 0 || layout > 2) return;
+  if (gDefView) DestroyWindow(gDefView);
+  if (gWorker) DestroyWindow(gWorker);
+  gDefView = gWorker = nullptr;
+  gDesktopLayout = layout;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = work.bottom > 0 ? work.bottom : GetSystemMetrics(SM_CYSCREEN);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND host = gProgman;
+  int left = 0, width = sw;
+  if (layout == 1) {
+    left = sw - 160;
+    width = 160;
+    gWorker = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"WorkerW", L"", WS_POPUP | WS_VISIBLE, left, 0,
+                              width, sh, nullptr, nullptr, instance, nullptr);
+    host = gWorker;
+  } else if (layout == 2) {
+    gWorker = CreateWindowExW(0, L"WorkerW", L"", WS_CHILD | WS_VISIBLE, 0, 0, sw, sh, gProgman, nullptr, instance,
+                              nullptr);
+    host = gWorker;
+  }
+  gDesktopLeft = left;
+  gDefView = CreateWindowExW(0, L"SHELLDLL_DefView", L"", WS_CHILD | WS_VISIBLE, 0, 0, width, sh, host, nullptr,
+                             instance, nullptr);
+  gDesktop = IconView(gDefView, 0, 0, width, sh, kIcons, 3);
+  PlaceDesktopIcons();
+}
+
+LRESULT CALLBACK WorkerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_CLOSE || msg == WM_MOUSEACTIVATE) return msg == WM_MOUSEACTIVATE ? MA_NOACTIVATE : 0;
   return DefWindowProcW(w, msg, wp, lp);
 }
@@ -227,12 +439,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   gLayoutPath = argc > 1 ? argv[1] : L"layout.json";
+  int desktopLayout = 0;
+  for (int i = 0; argc > 2 && i < 3; ++i) {
+    if (std::wstring(argv[2]) == kDesktopLayouts[i]) desktopLayout = i;
+  }
+  InitializeCriticalSection(&gSlowLock);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&icc);
 
   Register(L"OrvTargetMain", MainProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   Register(L"Progman", ProgmanProc, reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1));
   Register(L"SHELLDLL_DefView", DefWindowProcW, reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1));
+  Register(L"WorkerW", WorkerProc, reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1));
   Register(L"OrvTrickyPanel", PlainProc, nullptr);
   RegisterTextBox();
 
@@ -241,9 +459,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = work.bottom > 0 ? work.bottom : GetSystemMetrics(SM_CYSCREEN);
   gProgman = CreateWindowExW(WS_EX_TOOLWINDOW, L"Progman", L"Program Manager", WS_POPUP | WS_VISIBLE, 0, 0, sw, sh,
                              nullptr, nullptr, instance, nullptr);
-  gDefView = CreateWindowExW(0, L"SHELLDLL_DefView", L"", WS_CHILD | WS_VISIBLE, 0, 0, sw, sh, gProgman, nullptr,
-                             instance, nullptr);
-  gDesktop = IconView(gDefView, 0, 0, sw, sh, kIcons, 3);
+  BuildDesktop(desktopLayout);
 
   gMain = CreateWindowExW(0, L"OrvTargetMain", L"Orvella Test Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520,
                           430, nullptr, MenuBar(), instance, nullptr);
@@ -266,6 +482,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   gText = CreateWindowExW(WS_EX_CLIENTEDGE, L"OrvTextBox", L"Red apples\r\nGreen pears\r\nBlue plums",
                           WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 340, 200, 160, 120, gMain, nullptr,
                           instance, nullptr);
+  Register(L"OrvSlowMain", SlowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  HANDLE slowReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  CloseHandle(CreateThread(nullptr, 0, SlowThread, &slowReady, 0, nullptr));
+  WaitForSingleObject(slowReady, 10000);
+  CloseHandle(slowReady);
   SetTimer(gMain, 1, 500, nullptr);
   WriteLayout();
   MSG m;

@@ -18,6 +18,15 @@ std::u16string WideArgument(std::string_view utf8) {
   return w;
 }
 
+std::int32_t ToWindowPixels(std::int32_t displayPixels, std::uint32_t windowDpi, std::uint32_t monitorDpi) {
+  if (windowDpi == 0 || monitorDpi == 0 || windowDpi == monitorDpi) return displayPixels;
+  const std::int64_t scaled = static_cast<std::int64_t>(displayPixels) * windowDpi;
+  // Rounded down, also left of or above the client area.
+  std::int64_t q = scaled / monitorDpi;
+  if (scaled % monitorDpi != 0 && scaled < 0) --q;
+  return static_cast<std::int32_t>(q);
+}
+
 std::uint64_t RegistryHandleBits(std::uint64_t key, int pointerBits) {
   if (pointerBits >= 64 && key >= 0x80000000u && key <= 0x80000006u) return key | 0xFFFFFFFF00000000ull;
   return key;

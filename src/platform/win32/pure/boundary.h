@@ -26,6 +26,11 @@ std::uint64_t RegistryHandleBits(std::uint64_t key, int pointerBits);
 // Seconds since midnight, with the milliseconds.
 double SecondsSinceMidnight(int hour, int minute, int second, int millisecond);
 
+// A client coordinate in the display's pixels (what a program aware of each monitor's
+// scaling counts), in the pixels of a window of `windowDpi` on a monitor of `monitorDpi`:
+// the window's pixel that the display's pixel shows. Unchanged when either is unknown (0).
+std::int32_t ToWindowPixels(std::int32_t displayPixels, std::uint32_t windowDpi, std::uint32_t monitorDpi);
+
 // Whether a process runs as a 64-bit process: on 64-bit Windows every process that does
 // not run under the 32-bit emulation layer; on 32-bit Windows none.
 bool ProcessIs64Bit(bool systemIs64Bit, bool runsUnderWow64);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 
 namespace orv::win32 {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/win_constants.h"
+#include "platform/windows/win_constants.h"
 
 namespace orv::win32 {
 
@@ -39,7 +39,10 @@ OwnBufferPlan PlanOwnBufferMessage(std::uint32_t message, std::uint64_t wParam, 
     case win::LB_GETTEXT:
     case win::CB_GETLBTEXT: {
       if (!facts.entryLength || *facts.entryLength < 0) return {false, wParam};
-      const auto textBytes = (static_cast<std::uint64_t>(*facts.entryLength) + 1) * 2;
+      // The length is the other program's word: one that cannot fit is not counted on.
+      const auto chars = static_cast<std::uint64_t>(*facts.entryLength);
+      if (chars >= capacityChars) return {false, wParam};
+      const auto textBytes = (chars + 1) * 2;
       const std::uint64_t needed = std::max<std::uint64_t>(textBytes, 8);
       return {needed <= facts.bufferBytes, wParam};
     }

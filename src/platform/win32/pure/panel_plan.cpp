@@ -61,8 +61,8 @@ PanelPlan PlanPanel(double twipsPerPixel) {
   const auto& commands = Commands();
   PanelPlan plan;
   plan.caption = layout.caption;
-  plan.clientWidth = TwipsToPixels(layout.clientWidthTwips, twipsPerPixel);
-  plan.clientHeight = TwipsToPixels(layout.clientHeightTwips, twipsPerPixel);
+  plan.clientWidth = TwipsToPixels(layout.clientWidth, twipsPerPixel);
+  plan.clientHeight = TwipsToPixels(layout.clientHeight, twipsPerPixel);
   plan.labelText = layout.labelText;
 
   for (const auto& top : TopMenus()) {

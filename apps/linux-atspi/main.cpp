@@ -1,0 +1,86 @@
+// orvella-atspi: the accessibility helper of the Linux program. It reads "SEQ X Y" lines on
+// its standard input and answers each with the object at that screen point, one line on its
+// standard output (see platform/linux/pure/lookup_wire.h). It runs as a process of its own
+// so that an application that does not answer holds up the helper and never the program.
+#include <glib-unix.h>
+#include <glib.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/linux/atspi_reader.h"
+#include "platform/linux/pure/lookup_wire.h"
+
+namespace {
+
+struct Helper {
+  std::unique_ptr<orv::lin::AtspiReader> reader;
+  orv::lin::LineBuffer lines;
+  GMainLoop* loop = nullptr;
+};
+
+bool WriteLine(const std::string& line) {
+  const std::string out = line + "\n";
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = write(1, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+gboolean OnInput(gint fd, GIOCondition, gpointer data) {
+  auto* h = static_cast<Helper*>(data);
+  char buffer[4096];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return G_SOURCE_CONTINUE;
+  if (n <= 0) {
+    // The program closed its end: nothing more will be asked.
+    g_main_loop_quit(h->loop);
+    return G_SOURCE_REMOVE;
+  }
+  h->lines.Add(buffer, static_cast<std::size_t>(n));
+  for (const auto& line : h->lines.TakeLines()) {
+    const auto request = orv::lin::DecodeRequest(line);
+    if (!request) continue;
+    auto answer = h->reader->At(request->x, request->y);
+    answer.seq = request->seq;
+    if (!WriteLine(orv::lin::EncodeAnswer(answer))) {
+      g_main_loop_quit(h->loop);
+      return G_SOURCE_REMOVE;
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(
+        "orvella-atspi: the accessibility helper of Orvella, the audio mouse.\n"
+        "It is started by the program itself: each line \"SEQ X Y\" on its standard input is\n"
+        "answered on its standard output with what AT-SPI2 knows of the object at that\n"
+        "screen point.\n");
+    return 0;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  Helper h;
+  std::string error;
+  h.reader = orv::lin::AtspiReader::Open({}, &error);
+  if (!h.reader) {
+    std::fprintf(stderr, "orvella-atspi: %s\n", error.c_str());
+    return 1;
+  }
+  h.loop = g_main_loop_new(nullptr, FALSE);
+  g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), OnInput, &h);
+  g_main_loop_run(h.loop);
+  g_main_loop_unref(h.loop);
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The object under the pointer, without ever waiting long for another program.
+//
+// Real: the lookup runs in the accessibility helper (orvella-atspi, beside the program),
+// which asks AT-SPI2 (see atspi_reader.h); this side sends it the point and waits for the
+// answer for a short bound only. An application that hangs or answers slowly then holds up
+// the helper, never the program: while the helper is still busy, lookups return at once
+// with nothing, and a late answer is taken when the pointer is still at the point it was
+// for (a lookup for another point drops it: stale text is never handed out). A helper that
+// ends or stays busy for seconds is ended and started again. The program's own
+// accessibility (its panel, served by GTK on the program's main loop) is never asked from
+// inside the program, so the two never wait for each other.
+// Emulated: nothing. Lacks: see atspi_reader.h.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/linux/pure/lookup_wire.h"
+
+namespace orv::lin {
+
+struct LookupOptions {
+  std::string helperPath;                        // "" = orvella-atspi beside the running program
+  std::chrono::milliseconds bound{40};           // the longest a lookup waits
+  std::chrono::milliseconds restartAfter{5000};  // a helper busy this long is started again
+};
+
+class AccessibleLookup {
+ public:
+  // Starts the helper; nullptr with the reason in *error when it cannot be started.
+  static std::unique_ptr<AccessibleLookup> Start(const LookupOptions& options, std::string* error);
+  virtual ~AccessibleLookup() = default;
+  // The object at the point, or nullopt when no answer came within the bound.
+  virtual std::optional<AccessibleAtPoint> At(std::int32_t x, std::int32_t y) = 0;
+  // The helper's process id (0 when none runs).
+  virtual int HelperPid() const = 0;
+};
+
+}  // namespace orv::lin

@@ -1,0 +1,56 @@
+// The native Linux program's platform: the seam implemented over the desktop's own parts.
+//
+// Real: the pointer, Ctrl, Shift and the left button from the X server (x11_input.h);
+// clicks anywhere from XInput2 (x11_clicks.h); the tones from libfluidsynth
+// (fluid_synth.h); speech from the session's speech-dispatcher, in the one voice shape the
+// program knows of an engine with voices, a rate and a volume (speechd_voice.h); the
+// control panel, its message and input boxes and the poll timer on GTK 3's main loop
+// (gtk_panel.h), the timer sleeping at rest until the X server reports an input; the files
+// in the XDG folders (xdg_files.h); start at logon as the account's XDG autostart entry
+// (autostart.h); the clipboard and links (desktop_shell.h); the reading service over AT-SPI2
+// through the accessibility helper (atspi_lookup.h), never waiting long for it: the object
+// under the pointer with its name, role in words, description and value, buttons read as
+// buttons, the top window's title. With a log file named, everything sent to the outside is
+// written to it too (event_log.h).
+// Emulated: each accessible object counts as a window of its own (as each control is on
+// Windows), inside its top-level window, whose title is its text; its class name is made
+// from its role.
+// Lacks: the lines and words of texts, list entries, icons, open menus and scroll bar parts
+// (the helper reads them; this service does not pass them on yet); the older speech engine
+// shape (there is one speech server); a start at logon for every user (root's).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace orv::lin {
+
+struct BackendOptions {
+  std::string logPath;     // "" = no log
+  std::string helperPath;  // the accessibility helper; "" = found beside the program or installed
+  std::string soundFont;   // "" = the best General MIDI sound font installed
+};
+
+class Backend {
+ public:
+  // gtk_init must have run. nullptr with the reason in *error when the X display cannot be
+  // opened or the log cannot be written.
+  static std::unique_ptr<Backend> Create(const BackendOptions& options, std::string* error);
+  virtual ~Backend() = default;
+
+  virtual Platform& platform() = 0;
+  // Shows the panel (the program minimises it during its start-up).
+  virtual void ShowPanel() = 0;
+  // Runs GTK's main loop until the panel is closed (by the window manager, at the end of the
+  // session, or on SIGTERM); the program's exit code.
+  virtual int RunMainLoop() = 0;
+};
+
+// Where the accessibility helper lies: beside the program (the build folder), else in
+// ../lib/orvella beside the program's folder (an installed /usr/bin/orvella with
+// /usr/lib/orvella/orvella-atspi). "" when neither exists.
+std::string FindAccessibilityHelper(const std::string& executable);
+
+}  // namespace orv::lin

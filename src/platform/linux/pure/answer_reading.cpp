@@ -1,0 +1,85 @@
+#include "platform/linux/pure/answer_reading.h"
+
+namespace orv::lin {
+
+namespace {
+
+bool Found(const AccessibleAtPoint& a) { return a.status == LookupStatus::Found; }
+
+}  // namespace
+
+orv::ObjectKind ReadingKindOf(const AccessibleAtPoint& a) {
+  if (!Found(a)) return orv::ObjectKind::Other;
+  switch (a.kind) {
+    case ObjectKind::ListEntry: return orv::ObjectKind::ListEntry;
+    case ObjectKind::Icon: return orv::ObjectKind::Icon;
+    case ObjectKind::TextField: return orv::ObjectKind::TextField;
+    case ObjectKind::Button: return orv::ObjectKind::Button;
+    case ObjectKind::MenuItem:
+    case ObjectKind::ScrollBar:
+    case ObjectKind::Slider:
+    case ObjectKind::Other: break;
+  }
+  return orv::ObjectKind::Other;
+}
+
+std::optional<std::string> MenuItemOf(const AccessibleAtPoint& a) {
+  if (!Found(a) || a.kind != ObjectKind::MenuItem) return std::nullopt;
+  // The helper marks no separator apart: it is the nameless item.
+  return a.name;
+}
+
+WindowArea AreaOfAnswer(const AccessibleAtPoint& a, Hwnd topLevel) {
+  WindowArea area;
+  if (a.status == LookupStatus::NoWindow) return area;
+  if (a.windowType == "dock") {
+    area.place = WindowArea::Place::TaskBar;
+  } else if (a.windowType == "desktop") {
+    area.place = WindowArea::Place::OnDesktop;
+    area.caption = CaptionOf(a);
+  } else {
+    area.topLevel = topLevel;
+  }
+  return area;
+}
+
+std::string CaptionOf(const AccessibleAtPoint& a) {
+  return !a.windowTitle.empty() ? a.windowTitle : a.frameName;
+}
+
+ListPosition ListPositionOf(const AccessibleAtPoint& a) {
+  ListPosition out;
+  if (!Found(a) || !a.entry) {
+    out.index = -1;
+    out.outside = true;
+    return out;
+  }
+  out.index = a.entry->index;
+  out.outside = a.entry->index < 0;
+  if (a.entry->firstVisible >= 0) out.topIndex = a.entry->firstVisible;
+  return out;
+}
+
+IconPosition IconPositionOf(const AccessibleAtPoint& a) {
+  IconPosition out;
+  if (!Found(a) || !a.entry) return out;
+  out.item = a.entry->index;
+  out.onIcon = a.entry->index >= 0;
+  if (out.onIcon) out.text = a.name;
+  return out;
+}
+
+FieldLine FieldLineOf(const AccessibleAtPoint& a) {
+  FieldLine out;
+  if (!Found(a) || !a.text || a.text->offset < 0) return out;
+  const TextAtPoint& t = *a.text;
+  out.source = FieldLine::Source::Field;
+  out.at.line = t.line;
+  out.at.lineIndex = t.lineStart;
+  out.at.offset = t.offset - t.lineStart;
+  out.lineStart = t.lineStart + 1;
+  out.nextLineStart = t.lineEnd + 1;
+  return out;
+}
+
+}  // namespace orv::lin

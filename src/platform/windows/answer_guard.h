@@ -1,0 +1,89 @@
+// The readers' calls into other programs, guarded against programs that answer late or
+// not at all.
+//
+// A window still working on a message when the program stops waiting for it finishes the
+// message later and writes through its pointers then; a thread that hangs answers nothing,
+// accessibility calls included, until it wakes. So the first call that goes unanswered
+// marks the window's thread as silent: from then on no message and no accessibility call
+// goes to it (each would cost another wait, at every tick), and the blocks lent to its
+// process at that moment stay lent, even once the reader lets go of them. A probe (a message
+// that does nothing, sent without waiting) tells when the thread has worked through what it
+// was given: then it is asked again, and what it was lent is released.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/windows/windows_system.h"
+
+namespace orv {
+
+class AnswerGuard {
+ public:
+  explicit AnswerGuard(const WindowsSystem& backend);
+  AnswerGuard(const AnswerGuard&) = delete;
+  AnswerGuard& operator=(const AnswerGuard&) = delete;
+  ~AnswerGuard();
+
+  // The backend's interfaces, with the calls into other programs guarded.
+  WindowSystem& windows();
+  CrossProcess& blocks();
+  Accessibility& access();
+
+  // Whether the window's thread is asked at all: false from a call to it that went
+  // unanswered until it has answered the probe sent then.
+  bool Answering(Hwnd window);
+  // At the start of an identification: looks at the probes of the silent threads; those
+  // that answered are asked again and what they were lent is released.
+  void CheckProbes();
+
+  // Blocks kept for silent threads, at most; past that the oldest is left to its process
+  // (never released: the process may still write into it).
+  static constexpr std::size_t kMaxKeptBlocks = 64;
+
+  // Blocks the program has let go of that are kept for a silent thread.
+  std::size_t KeptBlocks() const;
+
+ private:
+  class Windows;
+  class Blocks;
+  class Access;
+  class Object;
+
+  struct Silent {
+    Hwnd probeWindow = 0;
+    std::uint64_t ticket = 0;
+  };
+  struct Lent {
+    BlockKind kind = BlockKind::TargetProcess;
+    std::uint32_t heldFor = 0;  // the silent thread that may still use it; 0: none
+    bool letGo = false;         // the reader is done with it
+  };
+
+  // The window's thread, looked up once per window per identification (a reading sends one
+  // window dozens of messages).
+  std::uint32_t ThreadOf(Hwnd window);
+  bool IsAnswering(std::uint32_t thread, Hwnd window);
+  void Unanswered(std::uint32_t thread, Hwnd window);
+  void Wake(std::uint32_t thread);
+  Address Allocate(std::uint32_t size, Pid process, BlockKind kind);
+  bool Free(Address block, Pid process);
+
+  WindowsSystem backend_;
+  Hwnd lastWindow_ = 0;
+  std::uint32_t lastThread_ = 0;
+  std::map<std::uint32_t, Silent> silent_;  // by thread
+  // Blocks allocated and not yet released, by address and process (two processes can have
+  // a block at the same address).
+  using BlockKey = std::pair<Address, Pid>;
+  std::map<BlockKey, Lent> lent_;
+  std::deque<BlockKey> keptOrder_;  // blocks let go of while held, oldest first
+  std::unique_ptr<Windows> windows_;
+  std::unique_ptr<Blocks> blocks_;
+  std::unique_ptr<Access> access_;
+};
+
+}  // namespace orv

@@ -1,0 +1,411 @@
+#include "scenario/recording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/windows/win_constants.h"
+#include "scenario/runner.h"
+#include "text/text.h"
+
+namespace orv::sim {
+
+namespace {
+
+// Runs follow each other on the recording's clock with this much silence between them.
+constexpr double kGapBetweenRuns = 1000;
+
+int RunOf(const Json& e) { return e.value("run", 0); }
+
+// Where each run starts on the recording's clock.
+std::map<int, double> RunOffsets(const std::vector<Json>& events) {
+  std::map<int, double> last;
+  for (const auto& e : events) {
+    auto& l = last[RunOf(e)];
+    l = std::max(l, e.value("t", 0.0));
+  }
+  std::map<int, double> offsets;
+  double next = 0;
+  for (const auto& [run, end] : last) {
+    offsets[run] = next;
+    next += end + kGapBetweenRuns;
+  }
+  return offsets;
+}
+
+// --- the doubles' call logs -------------------------------------------------------------
+
+std::optional<Json> Sapi5Line(const Json& j) {
+  const auto call = j.value("call", std::string());
+  Json e{{"t", j.value("t", 0.0)}, {"ev", "speech"}, {"engine", "sapi5"}, {"call", call}};
+  if (call == "Speak") {
+    e["text"] = j.value("text", std::string());
+    if (j.contains("flags") && j["flags"].is_number()) e["flags"] = j["flags"];
+    e["rate"] = j.value("rate", 0);
+    e["volume"] = j.value("volume", 100);
+    if (j.contains("voice")) e["voice"] = "voice " + std::to_string(j.value("voice", 0));
+    return e;
+  }
+  if ((call == "Rate" || call == "Volume") && j.value("kind", std::string()) == "put") {
+    e["value"] = j.value("value", 0);
+    return e;
+  }
+  return std::nullopt;
+}
+
+std::optional<Json> Sapi4Line(const Json& j) {
+  const auto call = j.value("call", std::string());
+  Json e{{"t", j.value("t", 0.0)}, {"ev", "speech"}, {"engine", "sapi4"}, {"call", call}};
+  if (call == "Speak") {
+    e["text"] = j.value("text", std::string());
+    e["speed"] = j.value("speed", 170);
+    return e;
+  }
+  if (call == "AudioReset") return e;
+  return std::nullopt;
+}
+
+std::optional<Json> MidiLine(const Json& j) {
+  const auto call = j.value("call", std::string());
+  const double t = j.value("t", 0.0);
+  if (call == "open" || call == "close") return Json{{"t", t}, {"ev", "midi_device"}, {"call", call}};
+  if (call != "short") return std::nullopt;
+  const auto message = j.value("value", 0u);
+  const std::uint32_t status = message & 0xFF;
+  const char* kind = (status & 0xF0) == 0xC0 ? "program" : (status & 0xF0) == 0x90 ? "note_on"
+                     : (status & 0xF0) == 0x80 ? "note_off" : "other";
+  Json e{{"t", t}, {"ev", "midi"}, {"kind", kind}, {"channel", status & 0x0F}, {"data1", (message >> 8) & 0xFF}};
+  if ((status & 0xF0) != 0xC0) e["data2"] = (message >> 16) & 0xFF;
+  e["raw"] = message;
+  return e;
+}
+
+// A doubles' log line in the runner's form; nullopt for lines no listener notices.
+std::optional<Json> LogLine(const Json& j) {
+  const auto hr = j.value("hr", std::string("0x00000000"));
+  if (hr != "0x00000000") return std::nullopt;  // a failed call changes nothing
+  const auto obj = j.value("obj", std::string());
+  if (obj == "SpVoice") return Sapi5Line(j);
+  if (obj == "DirectSS") return Sapi4Line(j);
+  if (j.contains("status") || j.value("call", std::string()) == "short" || j.contains("instance")) return MidiLine(j);
+  return std::nullopt;
+}
+
+bool ReadLines(const std::filesystem::path& file, std::vector<Json>& transcript, std::vector<Json>& logs,
+               std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot open " + file.string();
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    Json j;
+    try {
+      j = Json::parse(line);
+    } catch (const std::exception&) {
+      error = file.string() + ":" + std::to_string(number) + ": not a JSON line";
+      return false;
+    }
+    if (!j.is_object()) continue;
+    if (j.contains("ev")) {
+      transcript.push_back(std::move(j));
+    } else if (auto e = LogLine(j)) {
+      logs.push_back(std::move(*e));
+    }
+  }
+  return true;
+}
+
+// --- watching a scenario ----------------------------------------------------------------
+
+Point ReadPoint(const Json& j) { return Point{j.at(0).get<std::int32_t>(), j.at(1).get<std::int32_t>()}; }
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+
+// The first line of a text, shortened for a narration line.
+std::string Short(const std::string& text) {
+  std::string first = text.substr(0, text.find_first_of("\r\n"));
+  if (first.size() > 40) first = first.substr(0, 37) + "...";
+  return first;
+}
+
+// A window's kind in words, from its class.
+std::string KindOf(const std::string& className) {
+  const auto c = text::ToLower(className);
+  if (c == "#32768") return "menu";
+  if (c == "progman" || c == "shelldll_defview") return "desktop";
+  if (text::Contains(c, "listview")) return "list view";
+  if (text::Contains(c, "list") && text::Contains(c, "box")) return "list box";
+  if (text::Contains(c, "edit") || text::Contains(c, "text")) return "text field";
+  if (text::Contains(c, "button")) return "button";
+  return "window";
+}
+
+// A window named for the narration: its text, else its kind and the scenario's name for it.
+std::string WindowName(SimDesktop& d, const std::string& id) {
+  SimWindow* w = d.WindowById(id);
+  if (!w) return id;
+  if (!w->text.empty() && w->text.find_first_of("\r\n") == std::string::npos) return Quoted(Short(StripMnemonics(w->text)));
+  return "the " + KindOf(w->className) + " " + id;
+}
+
+// What a sighted user sees at a point: the object there, and the window it belongs to.
+// Reads the desktop without touching it: no call is counted against a window, and a
+// control is asked for its object only while no button is held (a held button over a
+// scroll bar would drag its thumb).
+std::string WhatLiesAt(SimDesktop& d, Point p) {
+  SimWindow* w = d.Window(d.WindowAt(p));
+  if (!w) return "nothing there";
+  SimWindow* top = w;
+  while (top->parent && d.Window(top->parent)) top = d.Window(top->parent);
+  const Point client{p.x - w->rect.left, p.y - w->rect.top};
+  std::optional<SimAccessible> a;
+  const bool held = d.KeyIsDown(win::VK_LBUTTON, d.now()) || d.KeyIsDown(0x02, d.now()) || d.KeyIsDown(0x04, d.now());
+  if (w->control && !held) a = w->control->AccessibleAt(d, *w, client);
+  if (!a) {
+    for (const auto& [rect, part] : w->accessibleParts) {
+      if (rect.Contains(client)) {
+        a = part;
+        break;
+      }
+    }
+  }
+  if (!a && w->accessible) a = w->accessible;
+  std::string what;
+  const std::string name = a && a->name ? StripMnemonics(*a->name) : StripMnemonics(w->text);
+  const int role = a && a->role ? *a->role : 10;
+  if (role == 10 || (a && !a->role)) {
+    // The window itself (its client area): named by its kind.
+    what = "the " + KindOf(w->className);
+    if (!name.empty()) what += " " + Quoted(Short(name));
+  } else {
+    what = d.windowsSystem().access.GetRoleText(role, 256).value_or("object");
+    if (!name.empty()) what += " " + Quoted(Short(name));
+  }
+  if (top != w && !top->text.empty()) what += " in " + Quoted(Short(StripMnemonics(top->text)));
+  return what;
+}
+
+std::string Seconds(double ms) {
+  std::ostringstream s;
+  s.precision(ms < 10000 ? 2 : 3);
+  s << ms / 1000.0 << " s";
+  return s.str();
+}
+
+std::string KeyName(const std::string& key) {
+  if (key == "ctrl" || key == "control") return "Ctrl";
+  if (key == "shift") return "Shift";
+  return key;
+}
+
+class Watcher final : public SessionWatcher {
+ public:
+  explicit Watcher(Recording& r) : r_(r) {}
+
+  // Actions of every run, on each run's own clock (ms since the process started).
+  std::vector<std::pair<int, UserAction>> actions;
+  std::vector<std::pair<int, PathPoint>> path;
+
+  void Run(SimSession& s, const Json& run) override {
+    auto& d = s.desk();
+    if (r_.windows.empty()) {
+      r_.screenWidth = d.screenWidth;
+      r_.screenHeight = d.screenHeight;
+      for (const auto& [h, w] : d.windows) {
+        if (h == d.panel) continue;
+        int depth = 0;
+        for (Hwnd p = w.parent; p && d.Window(p); p = d.Window(p)->parent) ++depth;
+        // Top-level windows by their titles, the others by the scenario's names for them.
+        std::string name = depth == 0 && !w.text.empty() ? Short(StripMnemonics(w.text)) : w.id;
+        if (name.empty()) name = Short(StripMnemonics(w.text));
+        r_.windows.push_back(ScreenWindow{w.rect, name, w.visible, depth});
+      }
+    }
+    const Point first = d.PointerAt(0);
+    Add(d, 0, 0, "move",
+        "the pointer rests at " + std::to_string(first.x) + ", " + std::to_string(first.y) + ": " + WhatLiesAt(d, first),
+        first);
+    if (!s.Start()) return;
+    const double ready = static_cast<double>(s.readyAt) / 1000.0;
+    struct Step {
+      double at;  // ms after start-up
+      std::size_t order;
+      Json entry;
+    };
+    std::vector<Step> steps;
+    const Json timeline = run.value("timeline", Json::array());
+    for (std::size_t i = 0; i < timeline.size(); ++i) {
+      const auto& e = timeline[i];
+      double at = e.value("at", 0.0);
+      if (e.contains("path")) at += e["path"].value("ms", 0.0);
+      steps.push_back(Step{at, i, e});
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+    for (const auto& step : steps) {
+      if (!s.RunUntil(step.at)) break;
+      Describe(d, ready, step.entry);
+    }
+    s.Finish();
+    const Micros end = d.now();
+    std::optional<Point> last;
+    for (Micros t = 0; t <= end; t += 10000) {
+      const Point p = d.PointerAt(t);
+      if (last && p.x == last->x && p.y == last->y) continue;
+      // The moment before a jump, so that a drawing shows the pointer resting until then.
+      if (last && t > 0) path.emplace_back(d.runIndex, PathPoint{static_cast<double>(t - 10000) / 1000.0, *last});
+      path.emplace_back(d.runIndex, PathPoint{static_cast<double>(t) / 1000.0, p});
+      last = p;
+    }
+    if (last) path.emplace_back(d.runIndex, PathPoint{static_cast<double>(end) / 1000.0, *last});
+  }
+
+ private:
+  void Add(SimDesktop& d, double at, double until, const std::string& kind, std::string line, Point to = {}) {
+    actions.emplace_back(d.runIndex, UserAction{at, until, kind, std::move(line), to});
+  }
+
+  // The timeline entry in words, told at its start; a move's end is described as it is
+  // now, when the move is over.
+  void Describe(SimDesktop& d, double ready, const Json& e) {
+    const double at = ready + e.value("at", 0.0);
+    if (e.contains("move")) {
+      const Point p = ReadPoint(e["move"]);
+      Add(d, at, at, "move",
+          "moves the pointer to " + std::to_string(p.x) + ", " + std::to_string(p.y) + ": " + WhatLiesAt(d, p), p);
+    }
+    if (e.contains("path")) {
+      const Point p = ReadPoint(e["path"].at("to"));
+      const double ms = e["path"].value("ms", 0.0);
+      Add(d, at, at + ms, "move",
+          "glides the pointer to " + std::to_string(p.x) + ", " + std::to_string(p.y) + " in " + Seconds(ms) + ": " +
+              WhatLiesAt(d, p),
+          p);
+    }
+    if (e.contains("key_down")) Add(d, at, at, "key", "holds " + KeyName(e["key_down"].get<std::string>()) + " down");
+    if (e.contains("key_up")) Add(d, at, at, "key", "lets go of " + KeyName(e["key_up"].get<std::string>()));
+    if (e.contains("click")) {
+      const auto button = e["click"].get<std::string>();
+      Add(d, at, at, "click", std::string(e.value("double", false) ? "double-clicks" : "clicks") + " the " + button +
+                                  " button");
+    }
+    if (e.contains("button_down")) Add(d, at, at, "button", "presses the " + e["button_down"].get<std::string>() + " button and holds it");
+    if (e.contains("button_up")) Add(d, at, at, "button", "lets go of the " + e["button_up"].get<std::string>() + " button");
+    if (e.contains("shortcut")) Add(d, at, at, "key", "presses " + e["shortcut"].get<std::string>() + " in the control panel");
+    if (e.contains("close")) Add(d, at, at, "command", "closes the control panel's window");
+    if (e.contains("kill")) Add(d, at, at, "screen", "the program is killed (as by a crash)");
+    if (e.contains("vanish")) Add(d, at, at, "screen", WindowName(d, e["vanish"].get<std::string>()) + " closes");
+    if (e.contains("update")) {
+      const auto id = e["update"].get<std::string>();
+      std::string what = WindowName(d, id);
+      if (e.contains("visible")) {
+        what += e["visible"].get<bool>() ? " appears" : " goes away";
+      } else if (e.contains("top_index")) {
+        what += " scrolls: entry " + std::to_string(e["top_index"].get<int>() + 1) + " is now at the top";
+      } else if (e.contains("text")) {
+        what += " now reads " + Quoted(Short(e["text"].get<std::string>()));
+      } else {
+        what += " changes";
+      }
+      Add(d, at, at, "screen", what);
+    }
+    if (e.contains("menu_show")) Add(d, at, at, "screen", "the menu " + e["menu_show"].get<std::string>() + " opens");
+    if (e.contains("menu_hide")) Add(d, at, at, "screen", "the menu " + e["menu_hide"].get<std::string>() + " closes");
+  }
+
+  Recording& r_;
+};
+
+}  // namespace
+
+double Recording::Length() const {
+  double end = 0;
+  for (double t : at) end = std::max(end, t);
+  for (const auto& a : actions) end = std::max(end, a.until);
+  if (!path.empty()) end = std::max(end, path.back().at);
+  return end;
+}
+
+Recording FromTranscript(std::vector<Json> events) {
+  Recording r;
+  const auto offsets = RunOffsets(events);
+  r.at.reserve(events.size());
+  for (const auto& e : events) r.at.push_back(offsets.at(RunOf(e)) + e.value("t", 0.0));
+  r.events = std::move(events);
+  return r;
+}
+
+std::optional<Recording> ReadRecording(const std::vector<std::filesystem::path>& inputs, std::string& error) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& in : inputs) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(in, ec)) {
+      std::vector<std::filesystem::path> inside;
+      for (const auto& f : std::filesystem::directory_iterator(in, ec)) {
+        const auto ext = f.path().extension();
+        if (ext == ".log" || ext == ".jsonl") inside.push_back(f.path());
+      }
+      std::sort(inside.begin(), inside.end());
+      files.insert(files.end(), inside.begin(), inside.end());
+    } else {
+      files.push_back(in);
+    }
+  }
+  std::vector<Json> transcript;
+  std::vector<Json> logs;
+  for (const auto& f : files) {
+    if (!ReadLines(f, transcript, logs, error)) return std::nullopt;
+  }
+  if (transcript.empty() && logs.empty()) {
+    error = "no event in the input (a transcript of orvella-sim run, or the doubles' logs)";
+    return std::nullopt;
+  }
+  if (!transcript.empty()) {
+    Recording r = FromTranscript(std::move(transcript));
+    r.title = files.size() == 1 ? files[0].filename().string() : "";
+    return r;
+  }
+  // The doubles write the wall clock; several processes write several files.
+  std::stable_sort(logs.begin(), logs.end(), [](const Json& a, const Json& b) { return a["t"].get<double>() < b["t"].get<double>(); });
+  const double first = logs.front()["t"].get<double>();
+  for (auto& e : logs) e["t"] = e["t"].get<double>() - first;
+  Recording r = FromTranscript(std::move(logs));
+  r.simulated = false;
+  r.title = "call logs";
+  return r;
+}
+
+Recording WatchScenario(const Json& scenario, const std::string& title) {
+  Recording r;
+  Watcher watcher(r);
+  auto events = RunScenario(scenario, {}, false, &watcher);
+  const auto offsets = RunOffsets(events);
+  auto offset = [&](int run) {
+    auto it = offsets.find(run);
+    return it == offsets.end() ? 0.0 : it->second;
+  };
+  Recording timed = FromTranscript(std::move(events));
+  r.events = std::move(timed.events);
+  r.at = std::move(timed.at);
+  for (auto& [run, a] : watcher.actions) {
+    a.at += offset(run);
+    a.until += offset(run);
+    r.actions.push_back(a);
+  }
+  std::stable_sort(r.actions.begin(), r.actions.end(), [](const UserAction& a, const UserAction& b) { return a.at < b.at; });
+  for (auto& [run, p] : watcher.path) {
+    p.at += offset(run);
+    r.path.push_back(p);
+  }
+  r.title = title;
+  return r;
+}
+
+}  // namespace orv::sim

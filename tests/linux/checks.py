@@ -1,0 +1,1468 @@
+#!/usr/bin/python3
+"""The checks of the Linux program's components, run by run.sh inside its headless session.
+
+Each check drives one component through orvella-linux-probe (or the accessibility helper
+through it), reads what reached the outside (the SSIP tap's log, the null sink's recording,
+xdotool's clicks, the AT-SPI tree of the panel, files, the clipboard, the mail link's
+recorder) and prints one line: PASS or FAIL, its name, its seconds, and what was seen.
+The last line is "N passed, M failed". Figures measured on the way are written to
+figures.json in the run folder and printed at the end.
+
+    checks.py [WORD...]      only the checks whose names contain one of the words
+"""
+import json
+import math
+import os
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import threading
+import time
+import wave
+
+import journeys
+
+RUN = os.environ["ORVELLA_LINUX_RUN"]
+BIN = os.environ["ORVELLA_LINUX_BIN_DIR"]
+PROBE = os.path.join(BIN, "orvella-linux-probe")
+TAP_LOG = os.path.join(RUN, "ssip.jsonl")
+FIGURES = {}
+
+
+class Failed(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failed(message)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True)
+
+
+def move_pointer(x, y):
+    """Moves the pointer and waits until it is there. (xdotool's own --sync waits 15 s when the
+    pointer is already at the place.)"""
+    xdotool("mousemove", x, y)
+    end = time.monotonic() + 2
+    while time.monotonic() < end:
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+        at = dict(l.split("=", 1) for l in out.split() if "=" in l)
+        if at.get("X") == str(x) and at.get("Y") == str(y):
+            return
+        time.sleep(0.01)
+    raise Failed("the pointer did not reach %d, %d" % (x, y))
+
+
+def layout():
+    with open(os.path.join(RUN, "layout.json")) as f:
+        return json.load(f)
+
+
+def widget(kind, name):
+    for w in layout()["widgets"]:
+        if w["kind"] == kind and w["name"] == name:
+            return w
+    raise Failed("the test program has no %s %r" % (kind, name))
+
+
+def centre(w):
+    return w["x"] + w["w"] // 2, w["y"] + w["h"] // 2
+
+
+def probe(*args, timeout=30):
+    """Runs the probe to its end; its JSON lines."""
+    out = subprocess.run([PROBE, *map(str, args)], capture_output=True, text=True, timeout=timeout)
+    lines = [json.loads(l) for l in out.stdout.splitlines() if l.startswith("{")]
+    for l in lines:
+        if "error" in l and l["error"]:
+            raise Failed("probe %s: %s" % (args[0], l["error"]))
+    return lines
+
+
+class Running:
+    """The probe running beside a check: its lines as they come."""
+
+    def __init__(self, *args, stdin=False):
+        self.proc = subprocess.Popen([PROBE, *map(str, args)], stdout=subprocess.PIPE,
+                                     stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
+                                     stderr=open(os.path.join(RUN, "logs", "probe-%s.log" % args[0]), "a"),
+                                     text=True, bufsize=1)
+        self.lines = []
+        self.cond = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            if line.startswith("{"):
+                with self.cond:
+                    self.lines.append(json.loads(line))
+                    self.cond.notify_all()
+        with self.cond:
+            self.lines.append({"ended": self.proc.wait()})
+            self.cond.notify_all()
+
+    def wait_for(self, pred, timeout=10, what="a line"):
+        end = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for l in self.lines:
+                    if "error" in l and l["error"]:
+                        raise Failed("probe: %s" % l["error"])
+                    if pred(l):
+                        return l
+                left = end - time.monotonic()
+                if left <= 0:
+                    raise Failed("no %s from the probe within %s s" % (what, timeout))
+                self.cond.wait(left)
+
+    def answer(self, k, timeout=10):
+        """The k-th answer of lookup-serve (counted from 1)."""
+        return self.wait_for(lambda l: "wait_ms" in l and self.answers_before(l) == k - 1, timeout, "answer %d" % k)
+
+    def answers_before(self, line):
+        n = 0
+        for l in self.lines:
+            if l is line:
+                return n
+            if "wait_ms" in l:
+                n += 1
+        return n
+
+    def send(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def tap_events(since):
+    events = []
+    with open(TAP_LOG) as f:
+        for line in f:
+            e = json.loads(line)
+            if e["mono"] >= since:
+                events.append(e)
+    return events
+
+
+def pct(values, p):
+    v = sorted(values)
+    return v[min(len(v) - 1, max(0, math.ceil(p / 100 * len(v)) - 1))]
+
+
+# --- speech ------------------------------------------------------------------------------------
+
+def check_speech_cut_by_the_next():
+    t0 = time.monotonic()
+    first = "This first text is a long sentence, and it takes a few seconds to say all of it."
+    second = "Second."
+    lines = probe("speak", first, second, "--gap", "500")
+    said = [l for l in lines if "said" in l]
+    speech = [l for l in lines if "speech" in l]
+    expect(len(said) == 2 and all(l["id"] > 0 for l in said), "both texts accepted: %r" % said)
+    id1, id2 = said[0]["id"], said[1]["id"]
+    kinds = {(l["id"], l["speech"]) for l in speech}
+    expect((id1, "begin") in kinds, "the first text was never begun: %r" % speech)
+    expect((id1, "cancel") in kinds, "the first text was not cut: %r" % speech)
+    expect((id1, "end") not in kinds, "the first text was said to its end: %r" % speech)
+    expect((id2, "end") in kinds, "the second text was not said to its end: %r" % speech)
+    events = [e for e in tap_events(t0) if e["cmd"] in ("SPEAK", "CANCEL")]
+    order = [(e["cmd"], e.get("text")) for e in events]
+    expect(order == [("CANCEL", None), ("SPEAK", first), ("CANCEL", None), ("SPEAK", second)],
+           "speech-dispatcher received %r" % order)
+    speaks = [e for e in events if e["cmd"] == "SPEAK"]
+    received = [(s["mono"] - l["mono"]) * 1000 for s, l in zip(speaks, said)]
+    FIGURES.setdefault("speak_to_received_ms", []).extend(received)
+    cut = next(l["mono"] for l in speech if l["id"] == id1 and l["speech"] == "cancel")
+    return "cut %.0f ms after the second text was sent; received %.2f and %.2f ms after the call" % (
+        (cut - said[1]["mono"]) * 1000, received[0], received[1])
+
+
+def check_speak_and_wait_keeps_the_loop_running():
+    lines = probe("speak-wait", "One, two, three, four, five, six.")
+    result = lines[-1]
+    events = [l for l in lines if "speech" in l]
+    expect(result.get("ok"), "refused: %r" % lines)
+    expect(any(l["speech"] == "end" for l in events), "no end of speech reported: %r" % events)
+    expect(result["ms"] > 500, "returned after %.0f ms, before the text could be said" % result["ms"])
+    expect(result["ticks"] >= result["ms"] / 30 * 0.6,
+           "%d ticks in %.0f ms: the loop stood still" % (result["ticks"], result["ms"]))
+    return "returned after %.0f ms with %d ticks of the 30 ms timer" % (result["ms"], result["ticks"])
+
+
+def check_rate_volume_and_voices():
+    t0 = time.monotonic()
+    lines = probe("voice")
+    settings = lines[0]
+    expect(all(settings[k] for k in ("rate", "volume", "mary", "mike", "sam")), "refused: %r" % settings)
+    expect(settings["voices"] > 0, "no synthesis voices listed")
+    sets = [e["line"] for e in tap_events(t0) if e["cmd"] == "SET"]
+    for want in ("SET self RATE 30", "SET self VOLUME -20", "SET self VOICE_TYPE FEMALE1",
+                 "SET self VOICE_TYPE MALE1", "SET self VOICE_TYPE MALE2"):
+        expect(any(s.lower() == want.lower() for s in sets), "%r not sent; sent %r" % (want, sets))
+    return "rate 30, volume -20, voice types FEMALE1, MALE1, MALE2; %d voices" % settings["voices"]
+
+
+# --- tones ---------------------------------------------------------------------------------------
+
+def wav_levels(path):
+    with wave.open(path) as w:
+        frames = w.readframes(w.getnframes())
+        width = w.getsampwidth()
+    expect(width == 2, "recording is not 16-bit")
+    samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
+    if not samples:
+        return 0.0, 0
+    rms = math.sqrt(sum(s * s for s in samples) / len(samples))
+    return rms, max(abs(s) for s in samples)
+
+
+def record_sink(path, seconds_action):
+    rec = subprocess.Popen(["parec", "-d", "nullsink.monitor", "--file-format=wav", "--format=s16le",
+                            "--rate=44100", "--channels=2", path],
+                           stderr=open(os.path.join(RUN, "logs", "parec.log"), "a"))
+    try:
+        time.sleep(0.4)
+        result = seconds_action()
+        time.sleep(0.2)
+    finally:
+        rec.terminate()
+        rec.wait(5)
+    return result
+
+
+def check_tones_reach_the_null_sink():
+    quiet = os.path.join(RUN, "quiet.wav")
+    record_sink(quiet, lambda: time.sleep(0.5))
+    quiet_rms, _ = wav_levels(quiet)
+    tones = os.path.join(RUN, "tones.wav")
+    lines = record_sink(tones, lambda: probe("tones", "--seconds", "1.5"))
+    start, end = lines[0], lines[-1]
+    expect(end.get("notes", 0) > 10, "no notes played: %r" % lines)
+    rms, peak = wav_levels(tones)
+    expect(quiet_rms < 50, "the null sink is not quiet before the tones (rms %.0f)" % quiet_rms)
+    expect(rms > 300 and peak > 2000, "the recording is silent: rms %.0f, peak %d" % (rms, peak))
+    FIGURES["fluidsynth_start_ms"] = start["start_ms"]
+    return "%s through %s, started in %.0f ms; recording rms %.0f (quiet %.0f), peak %d" % (
+        os.path.basename(start["font"]), start["driver"], start["start_ms"], rms, quiet_rms, peak)
+
+
+def probe_error(args, env=None):
+    out = subprocess.run([PROBE, *args], capture_output=True, text=True, timeout=30,
+                         env=dict(os.environ, **(env or {})))
+    lines = [json.loads(l) for l in out.stdout.splitlines() if l.startswith("{")]
+    expect(out.returncode != 0 and lines and lines[0].get("error"), "no failure reported: %r" % out.stdout)
+    return lines[0]["error"]
+
+
+def check_synthesizer_and_speech_failures_are_reported():
+    font = probe_error(["tones", "--font", "/nonexistent/none.sf2"])
+    expect("does not exist" in font, font)
+    audio = probe_error(["tones", "--seconds", "0.1"], {"PULSE_SERVER": "unix:/nonexistent/pulse"})
+    expect(audio.startswith("no audio output could be opened"), audio)
+    speech = probe_error(["speak", "a", "b"], {"SPEECHD_ADDRESS": "unix_socket:/nonexistent/speechd.sock"})
+    expect(speech.startswith("speech-dispatcher cannot be reached"), speech)
+    return "%s | %s | %s" % (font, audio[:70], speech[:70])
+
+
+# --- clicks and keys ---------------------------------------------------------------------------
+
+def check_clicks_anywhere_become_click_events():
+    x, y = centre(widget("label", "Ready to play"))
+    move_pointer(x, y)
+    p = Running("clicks", "--seconds", "6")
+    try:
+        ready = p.wait_for(lambda l: l.get("ready") == "clicks", what="readiness")
+        xdotool("click", 1)
+        time.sleep(0.5)
+        xdotool("click", 3)
+        time.sleep(0.5)
+        xdotool("click", 2)
+        time.sleep(0.5)
+        xdotool("click", 4)  # the wheel makes no click
+        xdotool("click", 5)
+        time.sleep(0.5)
+        xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        time.sleep(0.6)
+        xdotool("click", 1)  # long after: a click of its own again
+        time.sleep(0.3)
+        got = [(l["button"], l["kind"]) for l in p.lines if "button" in l]
+    finally:
+        p.stop()
+    want = [("left", "down"), ("left", "up"), ("right", "down"), ("right", "up"), ("middle", "down"),
+            ("middle", "up"), ("left", "down"), ("left", "up"), ("left", "double"), ("left", "up"),
+            ("left", "down"), ("left", "up")]
+    expect(got == want, "heard %r" % got)
+    return "%d events as clicked, the pair 80 ms apart a double click (limit %d ms, %d px)" % (
+        len(got), ready["double_click_ms"], ready["double_click_distance"])
+
+
+def set_pointer_mapping(buttons):
+    """XSetPointerMapping, as xmodmap's "pointer = ..." does; returns the mapping before."""
+    import ctypes
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetPointerMapping.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSetPointerMapping.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x11.XOpenDisplay(None)
+    expect(d, "cannot open the display")
+    old = ctypes.create_string_buffer(256)
+    n = x11.XGetPointerMapping(d, old, 256)
+    new = bytes(buttons) + bytes(old.raw[len(buttons):n])
+    rc = x11.XSetPointerMapping(d, new, n)
+    x11.XCloseDisplay(d)
+    expect(rc == 0, "the pointer mapping was refused (%d)" % rc)
+    return list(old.raw[:n])
+
+
+def check_the_pointer_button_mapping_is_applied():
+    x, y = centre(widget("label", "Ready to play"))
+    move_pointer(x, y)
+    p = Running("clicks", "--seconds", "3")
+    try:
+        p.wait_for(lambda l: l.get("ready") == "clicks", what="readiness")
+        before = set_pointer_mapping([3, 2, 1])  # left-handed, while the component runs
+        try:
+            time.sleep(0.2)
+            xdotool("click", 1)
+            time.sleep(0.5)
+            xdotool("click", 3)
+            time.sleep(0.3)
+        finally:
+            set_pointer_mapping(before[:3])
+        got = [(l["button"], l["kind"]) for l in p.lines if "button" in l]
+    finally:
+        p.stop()
+    want = [("right", "down"), ("right", "up"), ("left", "down"), ("left", "up")]
+    expect(got == want, "left-handed, heard %r" % got)
+    return "with the buttons swapped while it ran, physical 1 is heard as right and 3 as left"
+
+
+def check_a_quick_ctrl_tap_between_polls_is_seen():
+    p = Running("keys", "--seconds", "3")
+    try:
+        p.wait_for(lambda l: l.get("ready") == "keys", what="readiness")
+        # A tap of a few milliseconds usually falls between two polls; one that happens to meet
+        # a poll proves nothing, so it is tapped again (at most five times).
+        taps = 0
+        for _ in range(5):
+            time.sleep(0.2)
+            xdotool("keydown", "ctrl", "keyup", "ctrl")
+            taps += 1
+            time.sleep(0.2)
+            if any(l.get("ctrl_pressed") and not l.get("ctrl_down") for l in p.lines):
+                break
+        xdotool("keydown", "shift")
+        time.sleep(0.3)
+        xdotool("keyup", "shift")
+        p.wait_for(lambda l: "ended" in l, timeout=5, what="end")
+    finally:
+        p.stop()
+    states = [l for l in p.lines if "ctrl_down" in l]
+    between = [l for l in states if l["ctrl_pressed"] and not l["ctrl_down"]]
+    expect(between, "no Ctrl tap was seen between two polls in %d taps: %r" % (taps, states))
+    expect(any(l["shift_down"] for l in states), "Shift held for 0.3 s was not seen down")
+    shift_presses = sum(1 for l in states if l["shift_pressed"])
+    expect(shift_presses == 1, "Shift held once was reported pressed at %d polls" % shift_presses)
+    return "a Ctrl tap not down at any poll was seen pressed (%d taps); Shift seen down at %d polls" % (
+        taps, sum(1 for l in states if l["shift_down"]))
+
+
+def check_pointer_and_keymap_cost():
+    r = probe("input-bench", "--count", "3000")[0]
+    FIGURES.update({k: r[k] for k in r})
+    expect(r["pointer_median_us"] > 0, "nothing measured")
+    return "XQueryPointer median %.0f us (p90 %.0f), a key question median %.0f us (p90 %.0f)" % (
+        r["pointer_median_us"], r["pointer_p90_us"], r["key_median_us"], r["key_p90_us"])
+
+
+# --- files, start at logon, the crash report's helpers ------------------------------------------
+
+def check_files_in_their_xdg_folders():
+    r = probe("files")[0]
+    cfg = os.path.join(os.environ["XDG_CONFIG_HOME"], "orvella")
+    state = os.path.join(os.environ["XDG_STATE_HOME"], "orvella")
+    expect(r["wrote"] and r["status_written"] and r["appended"], "not written: %r" % r)
+    expect(r["ini"] == os.path.join(cfg, "ORV.ini"), "ORV.ini at %s" % r["ini"])
+    expect(r["status"] == os.path.join(state, "status.txt"), "status.txt at %s" % r["status"])
+    with open(r["ini"], "rb") as f:
+        expect(f.read() == b"HorizontalVolume = 40\r\nVerticalVolume = 80\r\n", "ORV.ini holds something else")
+    expect(r["bad_classes"] == "OrvTricky\r\nOther\r\n", "BadClasses.txt: %r" % r["bad_classes"])
+    expect(r["refused_other_name"], "a name outside the program's files was written")
+    leftovers = [n for n in os.listdir(cfg) + os.listdir(state) if ".new-" in n]
+    expect(not leftovers, "temporary files left: %r" % leftovers)
+    expect(oct(os.stat(cfg).st_mode & 0o777) == "0o700", "the folder is open to others")
+    return "ORV.ini in %s, status.txt and BadClasses.txt in %s" % (cfg, state)
+
+
+def check_autostart_entry_written_and_removed():
+    exe = "/opt/my programs/orvella"
+    on = probe("autostart", "on", "--exe", exe)[0]
+    path = on["path"]
+    expect(on["done"] and os.path.exists(path), "not written: %r" % on)
+    expect(path == os.path.join(os.environ["XDG_CONFIG_HOME"], "autostart", "orvella.desktop"), path)
+    with open(path) as f:
+        text = f.read()
+    expect('\nExec="/opt/my programs/orvella"\n' in text and text.startswith("[Desktop Entry]\n"), text)
+    off = probe("autostart", "off")[0]
+    expect(off["done"] and not os.path.exists(path), "not removed: %r" % off)
+    again = probe("autostart", "off")[0]
+    expect(again["done"], "removing an absent entry is not done: %r" % again)
+    return "written with Exec=\"%s\" and removed" % exe
+
+
+def check_clipboard_holds_the_text():
+    text = "mOfficialClassName = GtkButton\r\nmaccName = Play\r\nmaccParent = "
+    p = Running("clipboard", text, "--seconds", "4")
+    try:
+        p.wait_for(lambda l: l.get("ready") == "clipboard", what="readiness")
+        # The bytes as offered (GTK's own text reading turns CR LF into LF on the reading side).
+        code = ("import gi,sys;gi.require_version('Gtk','3.0');from gi.repository import Gtk,Gdk;"
+                "d=Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_contents(Gdk.Atom.intern('UTF8_STRING',False));"
+                "sys.stdout.buffer.write(d.get_data() if d else b'')")
+        got = subprocess.run(["/usr/bin/python3", "-c", code], capture_output=True, timeout=10).stdout.decode()
+    finally:
+        p.stop()
+    expect(got == text, "the clipboard holds %r" % got)
+    return "another program reads the %d characters back" % len(text)
+
+
+def check_mail_link_opens_with_the_default_handler():
+    record = os.path.join(RUN, "mail.txt")
+    recorder = os.path.join(RUN, "mail-recorder.sh")
+    with open(recorder, "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" >> %s\n" % record)
+    os.chmod(recorder, 0o755)
+    apps = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps, exist_ok=True)
+    with open(os.path.join(apps, "orvella-mail-recorder.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Mail recorder\nExec=%s %%u\n"
+                "MimeType=x-scheme-handler/mailto;\nNoDisplay=true\n" % recorder)
+    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/mailto=orvella-mail-recorder.desktop\n")
+    link = "mailto:support@orvella.example?subject=CrashReport"
+    r = probe("open", link)[0]
+    expect(r["done"], "not opened: %r" % r)
+    for _ in range(100):
+        if os.path.exists(record):
+            break
+        time.sleep(0.05)
+    expect(os.path.exists(record), "the mail program was never started")
+    with open(record) as f:
+        got = f.read().splitlines()
+    expect(got == [link], "the mail program was given %r" % got)
+    return "the mailto handler got %s (through %s)" % (link, r["how"])
+
+
+# --- the panel ------------------------------------------------------------------------------------
+
+def atspi():
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    return Atspi
+
+
+def find_app(pid, timeout=10):
+    Atspi = atspi()
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                pass
+        time.sleep(0.1)
+    raise Failed("process %d is not on the accessibility bus" % pid)
+
+
+def walk(o, depth=0):
+    if o is None or depth > 30:
+        return
+    yield o
+    for i in range(o.get_child_count()):
+        yield from walk(o.get_child_at_index(i), depth + 1)
+
+
+def focused(app):
+    Atspi = atspi()
+    app.clear_cache()  # the driver runs no event loop: its cache never hears of changes
+    for o in walk(app):
+        if o.get_state_set().contains(Atspi.StateType.FOCUSED):
+            return o
+    return None
+
+
+def check_panel_menus_and_buttons_by_keyboard():
+    Atspi = atspi()
+    p = Running("panel")
+    try:
+        ready = p.wait_for(lambda l: l.get("ready") == "panel", what="readiness")
+        app = find_app(p.proc.pid)
+        frame = next(o for o in walk(app) if o.get_role() == Atspi.Role.FRAME)
+        expect(frame.get_name() == "Orvella Control Center", "the panel is called %r" % frame.get_name())
+        bar = next(o for o in walk(frame) if o.get_role() == Atspi.Role.MENU_BAR)
+        menus = [bar.get_child_at_index(i) for i in range(bar.get_child_count())]
+        names = [m.get_name() for m in menus]
+        expect(names == ["File", "Midi", "Voice", "Help", "Program", "TroubleShooting"], "menus %r" % names)
+        keys = [Atspi.Action.get_key_binding(m, 0) for m in menus]
+        expect(all(k.split(";")[0].lower().startswith("<alt>") for k in keys), "access keys %r" % keys)
+        buttons = [o.get_name() for o in walk(frame) if o.get_role() == Atspi.Role.PUSH_BUTTON]
+        expect(len(buttons) == 7, "buttons %r" % buttons)
+
+        xdotool("windowactivate", "--sync", int(ready["xid"]))
+        time.sleep(0.3)
+        f = focused(app)
+        expect(f is not None and f.get_name() == "Melody Format", "first focus on %r" % (f and f.get_name()))
+        xdotool("key", "Tab")
+        time.sleep(0.2)
+        f = focused(app)
+        expect(f is not None and f.get_name() == "Instrument Preset", "Tab went to %r" % (f and f.get_name()))
+        xdotool("key", "space")
+        p.wait_for(lambda l: l.get("command") == "cmdMouseInstrumentPreset", what="the button's command")
+
+        def item(name):
+            app.clear_cache()
+            return next(o for o in walk(frame) if o.get_name() == name and o.get_role() in (
+                Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM))
+
+        midi = item("Midi On/Off")
+        expect(midi.get_role() == Atspi.Role.CHECK_MENU_ITEM and
+               midi.get_state_set().contains(Atspi.StateType.CHECKED), "Midi On/Off is not checked at start")
+        xdotool("key", "alt+m")
+        time.sleep(0.3)
+        xdotool("key", "Return")
+        p.wait_for(lambda l: l.get("command") == "mnuMidiOnOff", what="Midi On/Off")
+        time.sleep(0.2)
+        expect(not item("Midi On/Off").get_state_set().contains(Atspi.StateType.CHECKED),
+               "Midi On/Off still checked after the program cleared it")
+        heard = []
+        for key, control in (("F1", "mnuHelpInstructions"), ("F11", "mnuVoiceSlowDown"),
+                             ("F12", "mnuVoiceSpeedUp"), ("ctrl+m", "mnuVoiceMute")):
+            xdotool("key", key)
+            p.wait_for(lambda l, c=control: l.get("command") == c, what=control)
+            heard.append(key)
+        time.sleep(0.2)
+        mute = item("Mute Voice")
+        expect(mute.get_role() == Atspi.Role.CHECK_MENU_ITEM and
+               mute.get_state_set().contains(Atspi.StateType.CHECKED), "Mute Voice shows no check mark")
+
+        # The input box: Midi, down to Horizontal Volume, a number typed over the proposal.
+        xdotool("key", "alt+m")
+        time.sleep(0.3)
+        for _ in range(3):
+            xdotool("key", "Down")
+        xdotool("key", "Return")
+        p.wait_for(lambda l: l.get("command") == "mnuMidiHorizVolume", what="Horizontal Volume")
+        time.sleep(0.5)
+        app.clear_cache()
+        dialogs = [o for o in walk(app) if o.get_role() == Atspi.Role.DIALOG]
+        expect(dialogs and dialogs[-1].get_name() == "InputBox", "no input box: %r" % [d.get_name() for d in dialogs])
+        xdotool("type", "40")
+        xdotool("key", "Return")
+        box = p.wait_for(lambda l: l.get("box") == "input", what="the input box's answer")
+        expect(box["answer"] == "40", "the input box answered %r" % box["answer"])
+        expect(box["ticks_inside"] > 3, "the timer stood still while the box was open")
+
+        # The message box: Help, About (the second item), Enter answers OK.
+        xdotool("key", "alt+h")
+        time.sleep(0.3)
+        xdotool("key", "Down", "Return")
+        p.wait_for(lambda l: l.get("command") == "mnuHelpAbout", what="About")
+        time.sleep(0.5)
+        app.clear_cache()
+        alerts = [o for o in walk(app) if o.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
+        texts = [o.get_name() for a in alerts for o in walk(a) if o.get_role() == Atspi.Role.LABEL]
+        expect(any("This is Orvella." in (t or "") for t in texts), "the box shows %r" % texts)
+        xdotool("key", "Return")
+        box = p.wait_for(lambda l: l.get("box") == "ok", what="the message box's answer")
+        expect(box["answer"] == 1, "the OK box answered %r" % box["answer"])
+
+        # File, Minimize Control Panel (the first item): the window is minimised, and comes
+        # back when activated.
+        xdotool("key", "alt+f")
+        time.sleep(0.3)
+        xdotool("key", "Return")
+        p.wait_for(lambda l: l.get("command") == "mnuFileMinimize", what="Minimize Control Panel")
+        time.sleep(0.5)
+        app.clear_cache()
+        expect(frame.get_state_set().contains(Atspi.StateType.ICONIFIED), "the panel was not minimised")
+        xdotool("windowactivate", "--sync", int(ready["xid"]))
+        time.sleep(0.5)
+        app.clear_cache()
+        expect(not frame.get_state_set().contains(Atspi.StateType.ICONIFIED), "the panel did not come back")
+
+        # Exit: a Yes/No box answered with the letter y, without Alt.
+        xdotool("key", "alt+f")
+        time.sleep(0.3)
+        xdotool("key", "Down", "Return")
+        time.sleep(0.5)
+        xdotool("key", "y")
+        box = p.wait_for(lambda l: l.get("box") == "yesno", what="the Yes/No box's answer")
+        expect(box["answer"] == 6, "the Yes/No box answered %r" % box["answer"])
+        p.wait_for(lambda l: "ended" in l, timeout=5, what="the end")
+    finally:
+        p.stop()
+    return ("6 menus with Alt keys, 7 buttons in tab order, %s, Midi On/Off and Mute Voice marks as the "
+            "program set them, input box \"40\", OK box 1, minimised and back, Yes by \"y\"" % ", ".join(heard))
+
+
+# --- the object under the pointer ---------------------------------------------------------------
+
+def check_lookup_names_a_button_and_its_role():
+    targets = [("button", "Play"), ("button", "Rewind"), ("entry", "Name"), ("label", "Ready to play"),
+               ("row", "Cherry")]
+    p = Running("lookup-serve", "--bound", "2000", stdin=True)
+    seen = {}
+    try:
+        p.wait_for(lambda l: l.get("ready") == "lookup", what="readiness")
+        n = 0
+        for kind, name in targets:
+            x, y = centre(widget(kind, name))
+            p.send("%d %d" % (x, y))
+            n += 1
+            seen[(kind, name)] = p.answer(n)["answer"]
+        # The bare desktop, beside every window.
+        p.send("1590 1190")
+        desk = p.answer(n + 1)["answer"]
+    finally:
+        p.stop()
+    play = seen[("button", "Play")]
+    expect(play and play["status"] == "found", "nothing found over Play: %r" % play)
+    expect(play["name"] == "Play" and play["role_name"] == "push button", "Play is %r" % play)
+    expect(play["window"] == "Orvella Linux Target", "the window is %r" % play["window"])
+    expect(play["pid"] == layout()["pid"], "the process is %r" % play["pid"])
+    rewind = seen[("button", "Rewind")]
+    expect(rewind["name"] == "Rewind", "Rewind is %r" % rewind)
+    entry = seen[("entry", "Name")]
+    expect(entry["value"] == "Hello entry", "the entry is %r" % entry)
+    label = seen[("label", "Ready to play")]
+    expect(label["name"] == "Ready to play" and label["role_name"] == "label", "the label is %r" % label)
+    row = seen[("row", "Cherry")]
+    expect(desk and desk["status"] == "no-window", "the bare desktop gave %r" % desk)
+    return "Play: %s %r in %r; entry %s %r; label; row %s %r; desktop %s" % (
+        play["role_name"], play["name"], play["window"], entry["role_name"], entry["value"],
+        row["role_name"], row["name"], desk["status"])
+
+
+def check_lookup_reads_a_label_and_the_end_of_a_text():
+    """The test program's entry, nameless itself, is named by its label ("Name"); its word is
+    found from the character boxes; below the last line of the notes, the last line is read."""
+    entry = widget("entry", "Name")
+    notes = widget("text", "Notes")
+    p = Running("lookup-serve", "--bound", "2000", stdin=True)
+    try:
+        p.wait_for(lambda l: l.get("ready") == "lookup", what="readiness")
+        p.send("%d %d" % (entry["x"] + entry["w"] - 4, entry["y"] + entry["h"] // 2))
+        e = p.answer(1)["answer"]
+        p.send("%d %d" % (notes["x"] + 20, notes["y"] + 4))
+        first = p.answer(2)["answer"]
+        p.send("%d %d" % (notes["x"] + notes["w"] // 2, notes["y"] + notes["h"] - 3))
+        end = p.answer(3)["answer"]
+    finally:
+        p.stop()
+    expect(e["kind"] == "text" and e["name"] == "Name" and e["name_from"] == "label",
+           "the entry: %s" % heard(e))
+    expect(e["text"]["line"] == "Hello entry", "the entry's line: %s" % heard(e))
+    expect(first["text"] and first["text"]["line"].rstrip("\n") == "The first line of notes" and
+           first["text"]["word"].strip() == "The", "the notes' first line: %s" % heard(first))
+    expect(end["text"] and end["text"]["line"] == "And the third line ends it" and
+           end["text"]["offset"] == end["text"]["count"] - 1, "below the last line: %s" % heard(end))
+    return "entry: %s | notes: %s | below the end: %s" % (heard(e), heard(first), heard(end))
+
+
+def lookup_round(p, points, pause):
+    answers = []
+    for x, y in points:
+        before = sum(1 for q in p.lines if "wait_ms" in q)
+        p.send("%d %d" % (x, y))
+        answers.append(p.answer(before + 1))
+        time.sleep(pause)
+    return answers
+
+
+def check_lookup_cost_over_the_test_program():
+    points = [centre(w) for w in layout()["widgets"] if w["w"] > 2 and w["h"] > 2]
+    p = Running("lookup-serve", "--bound", "1000", stdin=True)
+    try:
+        p.wait_for(lambda l: l.get("ready") == "lookup", what="readiness")
+        lookup_round(p, points, 0)  # the first contact fills libatspi's caches
+        answers = []
+        for _ in range(8):
+            answers += lookup_round(p, points, 0)
+    finally:
+        p.stop()
+    found = [a for a in answers if a["answer"] and a["answer"]["status"] == "found"]
+    expect(len(found) == len(answers), "%d of %d lookups found nothing" % (len(answers) - len(found), len(answers)))
+    helper = [a["answer"]["helper_us"] / 1000 for a in found]
+    waited = [a["wait_ms"] for a in found]
+    FIGURES.update({"lookup_helper_median_ms": statistics.median(helper), "lookup_helper_p90_ms": pct(helper, 90),
+                    "lookup_round_trip_median_ms": statistics.median(waited),
+                    "lookup_round_trip_p90_ms": pct(waited, 90), "lookups": len(found)})
+    return "%d lookups: in the helper median %.2f ms, p90 %.2f; as the program waits median %.2f, p90 %.2f" % (
+        len(found), statistics.median(helper), pct(helper, 90), statistics.median(waited), pct(waited, 90))
+
+
+def check_lookup_over_a_hung_program_returns_within_the_bound():
+    bound = 40
+    pid = layout()["pid"]
+    points = [centre(w) for w in layout()["widgets"] if w["kind"] in ("button", "label", "entry", "row")]
+    p = Running("lookup-serve", "--bound", bound, stdin=True)
+    try:
+        p.wait_for(lambda l: l.get("ready") == "lookup", what="readiness")
+        lookup_round(p, points, 0)
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            hung = lookup_round(p, points * 6, 0.03)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        time.sleep(1.2)
+        after = lookup_round(p, points, 0.03)
+        after += lookup_round(p, points, 0.03)
+    finally:
+        p.stop()
+    waits = [a["wait_ms"] for a in hung]
+    statuses = {a["answer"]["status"] if a["answer"] else "none" for a in hung}
+    expect(max(waits) < bound + 15, "a lookup waited %.1f ms (bound %d ms)" % (max(waits), bound))
+    expect("found" not in statuses, "a hung program answered: %r" % statuses)
+    back = [a for a in after if a["answer"] and a["answer"]["status"] == "found"]
+    expect(back, "the program, running again, is never read again")
+    FIGURES["hung_lookup_longest_wait_ms"] = max(waits)
+    return "%d lookups while stopped, the longest waited %.1f ms (%s); %d of %d found after it went on" % (
+        len(hung), max(waits), ", ".join(sorted(statuses)), len(back), len(after))
+
+
+# --- programs of others: gtk3-widget-factory (GTK 3) and FeatherPad (Qt 5) -----------------------
+
+def atspi():
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    return Atspi
+
+
+class Program:
+    """Another program from the archive, started for a check and ended after it; its objects
+    are found through AT-SPI (no coordinate is written down)."""
+
+    def __init__(self, argv, app_name, env=None):
+        self.app_name = app_name
+        self.proc = subprocess.Popen(argv, stdout=open(os.path.join(RUN, "logs", app_name + ".log"), "a"),
+                                     stderr=subprocess.STDOUT, env=dict(os.environ, **(env or {})))
+        end = time.monotonic() + 20
+        while self.app() is None or not self.showing():
+            expect(time.monotonic() < end and self.proc.poll() is None, "%s did not come up" % app_name)
+            time.sleep(0.2)
+        time.sleep(0.5)
+
+    def app(self):
+        Atspi = atspi()
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            a = desktop.get_child_at_index(i)
+            try:
+                if a and a.get_name() == self.app_name and a.get_process_id() == self.proc.pid:
+                    return a
+            except Exception:
+                pass
+        return None
+
+    def showing(self):
+        return bool(self.find(lambda o: o.get_role_name() in ("frame", "window"), 1))
+
+    def find(self, pred, limit=1):
+        """Showing objects, depth first, for which pred(object) holds."""
+        Atspi = atspi()
+        found = []
+
+        def walk(o, depth):
+            if len(found) >= limit or depth > 40:
+                return
+            try:
+                if not o.get_state_set().contains(Atspi.StateType.SHOWING) and depth > 0:
+                    return
+                if depth > 0 and pred(o):
+                    found.append(o)
+                n = o.get_child_count()
+            except Exception:
+                return
+            for i in range(min(n, 400)):
+                try:
+                    c = o.get_child_at_index(i)
+                except Exception:
+                    continue
+                if c:
+                    walk(c, depth + 1)
+
+        a = self.app()
+        if a:
+            walk(a, 0)
+        return found
+
+    def object(self, role, name=None, nth=0):
+        objs = self.find(lambda o: o.get_role_name() == role and (name is None or o.get_name() == name), nth + 1)
+        expect(len(objs) > nth, "%s has no showing %s %r" % (self.app_name, role, name))
+        return objs[nth]
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def box(o):
+    Atspi = atspi()
+    e = o.get_extents(Atspi.CoordType.SCREEN)
+    return e.x, e.y, e.width, e.height
+
+
+def middle(o, dx=None, dy=None):
+    x, y, w, h = box(o)
+    return x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy)
+
+
+def click(o):
+    x, y = middle(o)
+    move_pointer(x, y)
+    xdotool("click", 1)
+    time.sleep(0.6)
+
+
+class Lookups:
+    """The helper, asked through the probe; one answer per point."""
+
+    def __init__(self):
+        self.p = Running("lookup-serve", "--bound", "3000", stdin=True)
+        self.p.wait_for(lambda l: l.get("ready") == "lookup", what="readiness")
+        self.n = 0
+
+    def at(self, x, y):
+        self.p.send("%d %d" % (x, y))
+        self.n += 1
+        a = self.p.answer(self.n)["answer"]
+        expect(a is not None, "no answer at %d, %d" % (x, y))
+        return a
+
+    def stop(self):
+        self.p.stop()
+
+
+def heard(a):
+    """One line of what the helper read, as the checks print it."""
+    parts = [a["kind"], repr(a["name"]), a["role_name"]]
+    if a["name_from"] != "own":
+        parts.append("name from " + a["name_from"])
+    if a["checked"] != -1:
+        parts.append({0: "not checked", 1: "checked", 2: "partly checked"}[a["checked"]])
+    if a["value"] is not None and a["kind"] in ("slider", "scroll-bar"):
+        parts.append("value %s of %s..%s" % (a["value"], a["min"], a["max"]))
+    if a["entry"]:
+        parts.append("entry %d, first visible %d, of %d" % (a["entry"]["index"], a["entry"]["first_visible"],
+                                                           a["entry"]["count"]))
+    if a["text"] is not None:
+        parts.append("line %r, word %r" % (a["text"]["line"].rstrip("\n"), a["text"]["word"].strip()))
+    return " ".join(parts)
+
+
+def expect_read(a, what, **want):
+    for k, v in want.items():
+        got = a
+        for part in k.split("__"):
+            got = got[part] if got is not None else None
+        expect(got == v, "%s: %s is %r, not %r (%s)" % (what, k.replace("__", "."), got, v, heard(a)))
+
+
+def text_point(o, offset):
+    """A point on the character at the offset of a text object, and the line and word there as
+    the toolkit cuts them by offset (not by point)."""
+    Atspi = atspi()
+    t = o
+    e = Atspi.Text.get_character_extents(t, offset, Atspi.CoordType.SCREEN)
+    line = Atspi.Text.get_string_at_offset(t, offset, Atspi.TextGranularity.LINE)
+    word = Atspi.Text.get_string_at_offset(t, offset, Atspi.TextGranularity.WORD)
+    return (e.x + max(e.width // 2, 0), e.y + max(e.height // 2, 0)), line.content, word.content
+
+
+def check_widget_factory_kinds():
+    """gtk3-widget-factory: every kind of object on its first two pages, read at points found
+    through AT-SPI; the exact words the helper read, one line each."""
+    wf = Program(["gtk3-widget-factory"], "gtk3-widget-factory")
+    look = None
+    lines = []
+    try:
+        look = Lookups()
+
+        def read(what, point, **want):
+            a = look.at(*point)
+            expect(a["status"] == "found", "%s: nothing found (%s)" % (what, a["status"]))
+            expect_read(a, what, **want)
+            lines.append("%-24s %s" % (what, heard(a)))
+            return a
+
+        click(wf.object("radio button", "Page 1"))
+        St = atspi().StateType
+        boxes = wf.find(lambda o: o.get_role_name() == "check box" and o.get_name() == "checkbutton", 3)
+        states = [2 if b.get_state_set().contains(St.INDETERMINATE) else 1 if b.get_state_set().contains(St.CHECKED)
+                  else 0 for b in boxes]
+        expect(sorted(states) == [0, 1, 2], "the check boxes are %r, not one of each state" % states)
+        for b, state in zip(boxes, states):
+            read("check box", middle(b), kind="button", name="checkbutton", role_name="check box", checked=state)
+        toggles = wf.find(lambda o: o.get_role_name() == "toggle button" and o.get_name() == "togglebutton", 4)
+        pressed = [t.get_state_set().contains(atspi().StateType.CHECKED) or
+                   t.get_state_set().contains(atspi().StateType.PRESSED) for t in toggles]
+        expect(True in pressed and False in pressed, "the toggle buttons are all alike: %r" % pressed)
+        for t, down in ((toggles[pressed.index(True)], 1), (toggles[pressed.index(False)], 0)):
+            read("toggle button", middle(t), kind="button", name="togglebutton", checked=down)
+        slider = read("slider", middle(wf.object("slider")), kind="slider", value="50", min="1", max="100")
+        spin = read("spin button", middle(wf.object("spin button")), kind="text", value="50")
+        expect_read(spin, "spin button", text__line="50")
+        combo = wf.object("combo box", nth=0)
+        entry = next(c for c in (combo.get_child_at_index(i) for i in range(combo.get_child_count()))
+                     if c.get_role_name() == "text")
+        point, line, word = text_point(entry, 3)
+        read("entry (by boxes)", point, kind="text", text__offset=3, text__line=line, text__word=word,
+             value="comboboxentry")
+        table = wf.object("table")
+        cells = [table.get_child_at_index(i) for i in range(table.get_child_count())]
+        named = [c for c in cells if c.get_role_name() == "table cell" and c.get_name()]
+        read("table cell, row 1", middle(named[0]), kind="list-entry", name=named[0].get_name(), entry__index=0,
+             entry__first_visible=0)
+        read("table cell, row 2", middle(named[2]), kind="list-entry", name=named[2].get_name(), entry__index=1)
+        tx, ty, tw, th = box(table)
+        read("table below its rows", (tx + tw // 3, ty + th - 8), kind="list-entry", entry__index=-1)
+        bars = wf.find(lambda o: o.get_role_name() == "scroll bar", 4)
+        expect(bars, "no scroll bar showing")
+        read("scroll bar (overlay)", middle(bars[0]), kind="scroll-bar")
+        view = wf.find(lambda o: o.get_role_name() == "text" and o.get_state_set().contains(
+            atspi().StateType.MULTI_LINE), 1)
+        expect(view, "no text view showing")
+        for offset in (40, 47, 140):
+            point, line, word = text_point(view[0], offset)
+            read("text view, offset %d" % offset, point, kind="text", text__line=line, text__word=word,
+                 text__multi_line=True)
+
+        click(wf.object("radio button", "Page 2"))
+        read("tool bar button", middle(wf.object("push button", "New")), kind="button", name="New",
+             role_name="push button")
+        read("label", middle(wf.object("label", "Left")), kind="other", name="Left", role_name="label")
+        file_menu = wf.object("menu", "File")
+        read("menu bar title", middle(file_menu), kind="menu-item", name="File", role_name="menu")
+        click(file_menu)
+        try:
+            items = [file_menu.get_child_at_index(i) for i in range(file_menu.get_child_count())]
+            save_as = next(i for i in items if i.get_name() == "Save As")
+            sep = next(i for i in items if i.get_role_name() == "separator")
+            read("open menu item", middle(save_as), kind="menu-item", name="Save As", role_name="menu item",
+                 window_type="popup_menu")
+            read("open menu separator", middle(sep), kind="menu-item", name="", role_name="separator")
+        finally:
+            xdotool("key", "Escape")
+            time.sleep(0.4)
+        rows = wf.find(lambda o: o.get_role_name() == "list item", 8)
+        expect(len(rows) >= 3, "the list box has %d rows showing" % len(rows))
+        read("list box row 1", middle(rows[0]), kind="list-entry", name="Row 1", entry__index=0,
+             entry__first_visible=0)
+        r3x, r3y, r3w, r3h = box(rows[2])
+        read("list box row 3, its icon", (r3x + r3w - 20, r3y + r3h // 2), kind="list-entry", name="Row 3",
+             entry__index=2)
+        x, y = middle(rows[0], dx=12)  # the row's left end: its label, not a control in it
+        move_pointer(x, y)
+        for _ in range(3):
+            xdotool("click", 5)
+        time.sleep(0.6)
+        scrolled = read("list box, scrolled", (x, y), kind="list-entry")
+        expect(scrolled["entry"]["first_visible"] > 0 and scrolled["entry"]["index"] ==
+               scrolled["entry"]["first_visible"], "after scrolling: %s" % heard(scrolled))
+        end = time.monotonic() + 5
+        icons = []
+        while True:  # the icon view fills itself when it is idle
+            panes = wf.find(lambda o: o.get_role_name() == "layered pane", 1)
+            if panes:
+                px, py, pw, ph = box(panes[0])
+                for i in range(min(panes[0].get_child_count(), 8)):
+                    c = panes[0].get_child_at_index(i)
+                    cx, cy, cw, ch = box(c)
+                    if c.get_role_name() == "icon" and cw > 0 and px <= cx and cx + cw <= px + pw and py <= cy:
+                        icons.append(c)
+            if len(icons) >= 2 or time.monotonic() > end:
+                break
+            icons = []
+            time.sleep(0.3)
+        expect(len(icons) >= 2, "no icon view showing (%d icon views)" % len(panes))
+        read("icon view, an icon", middle(icons[1]), kind="icon", entry__index=1)
+        ix, iy, iw, ih = box(icons[0])
+        read("icon view, between", (ix + iw + 6, iy + ih // 2), kind="icon", entry__index=-1)
+    finally:
+        if look:
+            look.stop()
+        wf.stop()
+    for l in lines:
+        print("      " + l, flush=True)
+    return "%d objects read as above" % len(lines)
+
+
+def check_featherpad_qt_kinds():
+    """FeatherPad (Qt 5): the menu bar, an open menu (walked: Qt has no collection question),
+    the tab, a check box; and its text view, whose lines Qt's boxes cannot place, read as no line."""
+    sample = os.path.join(RUN, "sample.txt")
+    with open(sample, "w") as f:
+        f.write("First line of the file\nSecond line here\nThird and last line\n")
+    fp = Program(["featherpad", "--standalone", sample], "FeatherPad",
+                 env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+    look = None
+    lines = []
+    try:
+        look = Lookups()
+
+        def read(what, point, **want):
+            a = look.at(*point)
+            expect(a["status"] == "found", "%s: nothing found (%s)" % (what, a["status"]))
+            expect_read(a, what, **want)
+            lines.append("%-24s %s" % (what, heard(a)))
+            return a
+
+        file_menu = fp.object("menu item", "File")
+        read("menu bar item", middle(file_menu), kind="menu-item", name="File")
+        read("tab", middle(fp.object("page tab", "sample.txt")), kind="other", name="sample.txt", role_name="page tab")
+        read("check box", middle(fp.object("check box")), kind="button", checked=0)
+        text = fp.object("text")
+        tx, ty, tw, th = box(text)
+        t = read("text view", (tx + 60, ty + th // 2), kind="text", text__line="", text__multi_line=True)
+        click(file_menu)
+        try:
+            item = fp.object("menu item", "Open")
+            read("open menu item", middle(item), kind="menu-item", name="Open", window_type="dropdown_menu")
+        finally:
+            xdotool("key", "Escape")
+            time.sleep(0.3)
+    finally:
+        if look:
+            look.stop()
+        fp.stop()
+    for l in lines:
+        print("      " + l, flush=True)
+    return "%d objects read as above" % len(lines)
+
+
+def check_desktop_icons_of_a_file_manager():
+    """PCManFM drawing the desktop (GTK 2, through its accessibility modules) from a Desktop
+    folder of three entries: each icon read by its name and index in a window of type
+    "desktop", the empty desktop as no icon."""
+    desktop = os.path.join(os.environ["HOME"], "Desktop")
+    os.makedirs(os.path.join(desktop, "Photos"), exist_ok=True)
+    for name in ("Letter to Anna.txt", "Shopping list.txt"):
+        open(os.path.join(desktop, name), "w").close()
+    fm = Program(["pcmanfm", "--desktop", "--profile", "orvella-check"], "pcmanfm",
+                 env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    look = None
+    lines = []
+    try:
+        # The icons are the desktop window's children (not marked as showing).
+        end = time.monotonic() + 10
+        while True:
+            top = fm.app().get_child_at_index(0)
+            items = [o for o in (top.get_child_at_index(i) for i in range(top.get_child_count()))
+                     if o.get_name() in ("Photos", "Letter to Anna.txt", "Shopping list.txt")]
+            if len(items) == 3 or time.monotonic() > end:
+                break
+            time.sleep(0.3)
+        expect(len(items) == 3, "the desktop shows %d of the three entries" % len(items))
+        look = Lookups()
+        for index, item in enumerate(items):
+            a = look.at(*middle(item))
+            expect_read(a, "icon %r" % item.get_name(), kind="icon", name=item.get_name(), window_type="desktop",
+                        entry__index=index)
+            lines.append("%-24s %s" % ("desktop icon", heard(a)))
+        x, y, w, h = box(fm.app().get_child_at_index(0))
+        a = look.at(x + w // 2, y + h - 10)
+        expect_read(a, "the empty desktop", kind="icon", window_type="desktop", entry__index=-1)
+        lines.append("%-24s %s" % ("the empty desktop", heard(a)))
+    finally:
+        if look:
+            look.stop()
+        fm.stop()
+    for l in lines:
+        print("      " + l, flush=True)
+    return "%d icons and the empty desktop read as above" % len(items)
+
+
+def check_identification_cost_over_the_widget_factory():
+    """One AT-SPI identification (the helper's own time) over every showing object of the
+    widget factory's first page, several rounds; median and 90th percentile."""
+    wf = Program(["gtk3-widget-factory"], "gtk3-widget-factory")
+    look = None
+    try:
+        click(wf.object("radio button", "Page 1"))
+        roles = {"push button", "toggle button", "check box", "radio button", "label", "slider", "spin button",
+                 "table cell", "text", "scroll bar", "combo box", "page tab"}
+        points = []
+        for o in wf.find(lambda o: o.get_role_name() in roles, 200):
+            x, y, w, h = box(o)
+            if w > 2 and h > 2 and 0 <= x + w // 2 < 1600 and 0 <= y + h // 2 < 1200:
+                points.append((x + w // 2, y + h // 2))
+        look = Lookups()
+        for x, y in points:  # the first contact fills libatspi's caches
+            look.at(x, y)
+        times, kinds = [], {}
+        for _ in range(5):
+            for x, y in points:
+                a = look.at(x, y)
+                if a["status"] == "found":
+                    times.append(a["helper_us"] / 1000)
+                    kinds.setdefault(a["kind"], []).append(a["helper_us"] / 1000)
+    finally:
+        if look:
+            look.stop()
+        wf.stop()
+    expect(len(times) >= len(points) * 4, "%d of %d lookups found something" % (len(times), len(points) * 5))
+    FIGURES.update({"identification_median_ms": statistics.median(times), "identification_p90_ms": pct(times, 90),
+                    "identifications": len(times)})
+    by_kind = ", ".join("%s %.1f" % (k, statistics.median(v)) for k, v in sorted(kinds.items()))
+    return "%d identifications over %d points: median %.2f ms, p90 %.2f ms (medians by kind: %s)" % (
+        len(times), len(points), statistics.median(times), pct(times, 90), by_kind)
+
+
+ORCA_SETTINGS = {
+    "general": {"enableSpeech": True, "speechServerFactory": "speechdispatcherfactory", "speechServerInfo": None,
+                "firstStart": False, "enableMouseReview": False, "startingProfile": ["Default", "default"],
+                "activeProfile": ["Default", "default"], "profile": ["Default", "default"]},
+    "pronunciations": {}, "keybindings": {},
+    "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {}}},
+}
+
+
+def spoken_since(t0):
+    import html
+    import re
+    return [html.unescape(re.sub(r"<[^>]+>", "", e["text"])).strip()
+            for e in tap_events(t0) if e["cmd"] == "SPEAK"]
+
+
+def check_orca_reads_the_panel_by_keyboard():
+    prefs = os.path.join(RUN, "orca-prefs")
+    os.makedirs(prefs, exist_ok=True)
+    with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+        json.dump(ORCA_SETTINGS, f)
+    t0 = time.monotonic()
+    orca = subprocess.Popen(["orca", "-u", prefs], stdout=open(os.path.join(RUN, "logs", "orca.log"), "a"),
+                            stderr=subprocess.STDOUT)
+    p = None
+    try:
+        end = time.monotonic() + 20
+        while "Screen reader on." not in spoken_since(t0):
+            expect(time.monotonic() < end and orca.poll() is None, "Orca did not start")
+            time.sleep(0.2)
+        time.sleep(1)
+        t1 = time.monotonic()
+        p = Running("panel")
+        ready = p.wait_for(lambda l: l.get("ready") == "panel", what="readiness")
+        xdotool("windowactivate", "--sync", int(ready["xid"]))
+        for keys, pause in ((["Tab"], 1.0), (["alt+m"], 1.2), (["Down"], 1.0), (["Escape", "Escape"], 1.0)):
+            time.sleep(pause)
+            xdotool("key", *keys)
+        time.sleep(1.0)
+        said = spoken_since(t1)
+    finally:
+        if p:
+            p.stop()
+        orca.terminate()
+        try:
+            orca.wait(5)
+        except subprocess.TimeoutExpired:
+            orca.kill()
+            orca.wait()
+    want = ["Orvella Control Center frame.", "Melody Format push button.", "Instrument Preset push button.",
+            "Midi menu.", "Midi On/Off check menu item checked.", "Mouse Instrument Preset."]
+    at = 0
+    for text in said:
+        if at < len(want) and text == want[at]:
+            at += 1
+    expect(at == len(want), "Orca said %r, not %r in that order" % (said, want[min(at, len(want) - 1)]))
+    return " / ".join(want)
+
+
+def check_lookup_over_a_program_that_vanished():
+    """The widget factory killed under the pointer: no lookup waits past the bound, none says
+    what it showed, and the desktop beneath is read in its place."""
+    bound = 40
+    wf = Program(["gtk3-widget-factory"], "gtk3-widget-factory")
+    p = None
+    try:
+        click(wf.object("radio button", "Page 1"))
+        x, y = middle(wf.object("check box", "checkbutton"))
+        p = Running("lookup-serve", "--bound", bound, stdin=True)
+        p.wait_for(lambda l: l.get("ready") == "lookup", what="readiness")
+        before = lookup_round(p, [(x, y)] * 3, 0.03)
+        expect(any(a["answer"] and a["answer"]["name"] == "checkbutton" for a in before),
+               "the check box was not read before: %r" % before)
+        wf.proc.kill()
+        wf.proc.wait()
+        after = lookup_round(p, [(x, y)] * 40, 0.03)
+    finally:
+        if p:
+            p.stop()
+        wf.stop()
+    waits = [a["wait_ms"] for a in after]
+    stale = [a for a in after if a["answer"] and a["answer"]["name"] == "checkbutton"]
+    expect(max(waits) < bound + 15, "a lookup waited %.1f ms (bound %d ms)" % (max(waits), bound))
+    expect(not stale, "%d lookups after the end still read the check box" % len(stale))
+    last = after[-1]["answer"]
+    expect(last and last["pid"] != wf.proc.pid, "the last lookup still names the ended program: %r" % last)
+    return "40 lookups after the kill, the longest waited %.1f ms, none read the check box; then %s %r" % (
+        max(waits), last["status"], last["window"])
+
+
+def check_a_panel_window_is_told_apart():
+    """A dock window (a panel, as a desktop's top bar or task bar is): its type reaches the
+    answer, so that the panel's prefix can be said."""
+    script = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import GLib, Gtk, Gdk\n"
+              "GLib.set_prgname('topbar')\n"
+              "w = Gtk.Window(title='Top bar'); w.set_type_hint(Gdk.WindowTypeHint.DOCK)\n"
+              "w.set_default_size(1600, 30); w.move(0, 1170); b = Gtk.Button(label='Activities'); w.add(b)\n"
+              "w.show_all(); Gtk.main()\n")
+    bar = Program(["/usr/bin/python3", "-c", script], "topbar")
+    p = None
+    try:
+        x, y = middle(bar.object("push button", "Activities"))
+        p = Running("lookup-serve", "--bound", "2000", stdin=True)
+        p.wait_for(lambda l: l.get("ready") == "lookup", what="readiness")
+        p.send("%d %d" % (x, y))
+        a = p.answer(1)["answer"]
+    finally:
+        if p:
+            p.stop()
+        bar.stop()
+    expect(a and a["status"] == "found" and a["name"] == "Activities", "the bar's button: %r" % a)
+    expect(a["window_type"] == "dock", "the window's type is %r, not dock" % a["window_type"])
+    return "%s %r in a %r window titled %r" % (a["role_name"], a["name"], a["window_type"], a["window"])
+
+
+def check_side_by_side_with_orca():
+    """Orca with mouse review on, then the helper, each alone over the same points of the
+    widget factory: the time from the pointer's arrival to speech-dispatcher receiving Orca's
+    text, and to the helper's answer; what each read. Run on request only (about a minute)."""
+    wf = Program(["gtk3-widget-factory"], "gtk3-widget-factory")
+    points = []
+    try:
+        Atspi = atspi()
+
+        def visible(o, x, y):
+            vx, vy, vw, vh = box(o)
+            return vx <= x < vx + vw and vy <= y < vy + vh and 0 <= x < 1600 and 0 <= y < 1200
+
+        def objects(page, roles, limit, kind=None):
+            out = []
+            for o in wf.find(lambda o: o.get_role_name() in roles and o.get_name(), 200):
+                x, y, w, h = box(o)
+                if w > 4 and h > 4 and visible(o, x + w // 2, y + h // 2) and len(out) < limit:
+                    out.append((page, kind or o.get_role_name(), (x + w // 2, y + h // 2)))
+            return out
+
+        def text_lines(page, limit):
+            out = []
+            for view in wf.find(lambda o: o.get_role_name() == "text" and o.get_state_set().contains(
+                    Atspi.StateType.MULTI_LINE), 2):
+                offset = 0
+                count = Atspi.Text.get_character_count(view)
+                while offset < count and len(out) < limit:
+                    line = Atspi.Text.get_string_at_offset(view, offset, Atspi.TextGranularity.LINE)
+                    if line.end_offset <= offset:
+                        break
+                    if line.content.strip() and line.end_offset - line.start_offset > 6:
+                        (x, y), _, _ = text_point(view, line.start_offset + 3)
+                        if visible(view, x, y):
+                            out.append((page, "text line", (x, y)))
+                    offset = line.end_offset
+            return out
+
+        click(wf.object("radio button", "Page 1"))
+        points += objects("Page 1", {"push button", "toggle button", "check box", "radio button", "label",
+                                     "spin button", "slider"}, 18)
+        points += objects("Page 1", {"table cell"}, 8, "list row")
+        points += text_lines("Page 1", 6)
+        click(wf.object("radio button", "Page 2"))
+        points += [("Page 2", "list row", middle(r, dx=12))
+                   for r in wf.find(lambda o: o.get_role_name() == "list item", 4)]
+        points += objects("Page 2", {"menu"}, 4)
+        points += objects("Page 2", {"push button", "status bar"}, 12)
+        points += objects("Page 2", {"label"}, 4)
+        points += text_lines("Page 2", 8)
+        prefs = os.path.join(RUN, "orca-review")
+        os.makedirs(prefs, exist_ok=True)
+        settings = json.loads(json.dumps(ORCA_SETTINGS))
+        settings["general"]["enableMouseReview"] = True
+        with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+            json.dump(settings, f)
+        t0 = time.monotonic()
+        orca = subprocess.Popen(["orca", "-u", prefs], stdout=open(os.path.join(RUN, "logs", "orca-review.log"), "a"),
+                                stderr=subprocess.STDOUT)
+        orca_rows = []
+        try:
+            end = time.monotonic() + 20
+            while "Screen reader on." not in spoken_since(t0):
+                expect(time.monotonic() < end and orca.poll() is None, "Orca did not start")
+                time.sleep(0.2)
+            time.sleep(1)
+            current = None
+            for page, kind, (x, y) in points:
+                if page != current:
+                    click(wf.object("radio button", page))
+                    time.sleep(0.8)
+                    current = page
+                # Straight from the object before: each point is an arrival on a new object.
+                move_pointer(x, y)
+                arrived = time.monotonic()
+                time.sleep(0.7)
+                speaks = [e for e in tap_events(arrived) if e["cmd"] == "SPEAK" and e["mono"] < arrived + 0.7]
+                orca_rows.append((page, kind, (speaks[0]["mono"] - arrived) * 1000 if speaks else None,
+                                  speaks[0]["text"] if speaks else ""))
+        finally:
+            orca.terminate()
+            try:
+                orca.wait(5)
+            except subprocess.TimeoutExpired:
+                orca.kill()
+                orca.wait()
+        look = Lookups()
+        helper_rows = []
+        try:
+            current = None
+            for page, kind, (x, y) in points:
+                if page != current:
+                    click(wf.object("radio button", page))
+                    time.sleep(0.8)
+                    current = page
+                move_pointer(x, y)
+                t = time.monotonic()
+                a = look.at(x, y)
+                helper_rows.append(((time.monotonic() - t) * 1000, a))
+        finally:
+            look.stop()
+    finally:
+        wf.stop()
+    import html
+    import re
+    with open(os.path.join(RUN, "side-by-side.txt"), "w") as f:
+        for (page, kind, ms, said), (hms, a) in zip(orca_rows, helper_rows):
+            said = html.unescape(re.sub(r"<[^>]+>", "", said)).strip()
+            line = "%s | %s | Orca %s %r | helper %.1f ms %s" % (
+                page, kind, "%.0f ms" % ms if ms is not None else "silent", said, hms, heard(a))
+            f.write(line + "\n")
+            print("      " + line, flush=True)
+    orca_ms = [r[2] for r in orca_rows if r[2] is not None]
+    helper_ms = [h for h, a in helper_rows if a["status"] == "found"]
+    expect(orca_ms and helper_ms, "nothing measured")
+    FIGURES.update({"orca_arrival_median_ms": statistics.median(orca_ms), "orca_arrival_worst_ms": max(orca_ms),
+                    "helper_arrival_median_ms": statistics.median(helper_ms),
+                    "helper_arrival_worst_ms": max(helper_ms)})
+    return ("%d arrivals: Orca spoke on %d, median %.0f ms, worst %.0f ms; the helper read %d, median %.1f ms, "
+            "worst %.1f ms (lookup answered; speaking adds the speak call, see the speech figures)" % (
+                len(points), len(orca_ms), statistics.median(orca_ms), max(orca_ms), len(helper_ms),
+                statistics.median(helper_ms), max(helper_ms)))
+
+
+CHECKS = [
+    ("speech is cut by the next text", check_speech_cut_by_the_next),
+    ("speak and wait keeps the main loop running", check_speak_and_wait_keeps_the_loop_running),
+    ("rate, volume and voices", check_rate_volume_and_voices),
+    ("tones reach the null sink", check_tones_reach_the_null_sink),
+    ("no synthesizer, no speech server: said so", check_synthesizer_and_speech_failures_are_reported),
+    ("clicks anywhere, paired into double clicks", check_clicks_anywhere_become_click_events),
+    ("the pointer's button mapping is applied", check_the_pointer_button_mapping_is_applied),
+    ("a quick Ctrl tap between polls", check_a_quick_ctrl_tap_between_polls_is_seen),
+    ("pointer and keymap cost", check_pointer_and_keymap_cost),
+    ("files in their XDG folders", check_files_in_their_xdg_folders),
+    ("autostart entry written and removed", check_autostart_entry_written_and_removed),
+    ("clipboard", check_clipboard_holds_the_text),
+    ("mail link with the default handler", check_mail_link_opens_with_the_default_handler),
+    ("panel menus and buttons by keyboard", check_panel_menus_and_buttons_by_keyboard),
+    ("lookup names a button and its role", check_lookup_names_a_button_and_its_role),
+    ("lookup reads a label and the end of a text", check_lookup_reads_a_label_and_the_end_of_a_text),
+    ("lookup cost over the test program", check_lookup_cost_over_the_test_program),
+    ("lookup over a hung program within the bound", check_lookup_over_a_hung_program_returns_within_the_bound),
+] + journeys.checks(sys.modules[__name__]) + [
+    ("widget factory: each kind read", check_widget_factory_kinds),
+    ("FeatherPad (Qt 5): each kind read", check_featherpad_qt_kinds),
+    ("desktop icons of a file manager (GTK 2)", check_desktop_icons_of_a_file_manager),
+    ("identification cost over the widget factory", check_identification_cost_over_the_widget_factory),
+    ("lookup over a program that vanished", check_lookup_over_a_program_that_vanished),
+    ("a dock window (a panel) is told apart", check_a_panel_window_is_told_apart),
+    # Last: Orca speaks through the same speech-dispatcher.
+    ("Orca reads the panel by keyboard", check_orca_reads_the_panel_by_keyboard),
+]
+
+# Run only when named (run.sh side-by-side): about a minute and a half.
+ON_REQUEST = [
+    ("side-by-side with Orca's mouse review", check_side_by_side_with_orca),
+]
+
+
+def hold():
+    """--shell: keeps the session up for a developer (source RUN/env.sh) until RUN/stop exists."""
+    with open(os.path.join(RUN, "env.sh"), "w") as f:
+        for k in ("HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                  "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER", "SPEECHD_ADDRESS", "ORVELLA_LINUX_RUN",
+                  "ORVELLA_LINUX_BIN_DIR"):
+            f.write("export %s='%s'\n" % (k, os.environ.get(k, "")))
+    print("linux: session held; source %s/env.sh, and touch %s/stop to end it" % (RUN, RUN), flush=True)
+    while not os.path.exists(os.path.join(RUN, "stop")):
+        time.sleep(0.5)
+
+
+def main():
+    if sys.argv[1:2] == ["--shell"]:
+        hold()
+        return
+    words = sys.argv[1:]
+    chosen = [(n, f) for n, f in CHECKS if not words or any(w in n for w in words)]
+    chosen += [(n, f) for n, f in ON_REQUEST if any(w in n for w in words)]
+    passed = failed = 0
+    for name, check in chosen:
+        t0 = time.monotonic()
+        try:
+            note = check()
+            ok = True
+        except Failed as e:
+            note, ok = str(e), False
+        except Exception as e:  # a check that breaks is a failed check, and the others still run
+            note, ok = "%s: %s" % (type(e).__name__, e), False
+        seconds = time.monotonic() - t0
+        passed += ok
+        failed += not ok
+        print("%s  %-46s %5.1f s  %s" % ("PASS" if ok else "FAIL", name, seconds, note), flush=True)
+    journeys.cleanup()
+    with open(os.path.join(RUN, "figures.json"), "w") as f:
+        json.dump(FIGURES, f, indent=1)
+    if FIGURES:
+        print("figures: " + json.dumps({k: (round(v, 3) if isinstance(v, float) else v)
+                                        for k, v in FIGURES.items() if not isinstance(v, list)}))
+        if FIGURES.get("speak_to_received_ms"):
+            r = FIGURES["speak_to_received_ms"]
+            print("figures: speak call to speech-dispatcher's tap: median %.2f ms, worst %.2f ms over %d texts"
+                  % (statistics.median(r), max(r), len(r)))
+    print("%d passed, %d failed" % (passed, failed))
+    sys.exit(0 if failed == 0 else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,645 @@
+"""Journeys of the Linux program, orvella, on the headless session (run by checks.py).
+
+Each journey uses the real program as a user would: it starts orvella with settings
+folders of its own, moves the pointer and presses keys with xdotool, answers the boxes with
+the keyboard, and reads what came out: the program's own log (--log, what it sent: speech
+texts and flags, MIDI bytes, boxes, files), the SSIP tap's log (what reached
+speech-dispatcher), the null sink's recording, the files. The journeys share one profile
+and run in order: the first start makes it, the later ones use the program it left running.
+"""
+import ctypes
+import json
+import os
+import re
+import signal
+import subprocess
+import time
+
+H = None  # the checks module: expect, Failed, xdotool, move_pointer, layout, widget, ...
+RUN = os.environ.get("ORVELLA_LINUX_RUN", "")
+BIN = os.environ.get("ORVELLA_LINUX_BIN_DIR", "")
+ORVELLA = os.path.join(BIN, "orvella")
+PROFILE = os.path.join(RUN, "profile")
+
+
+class Pointer:
+    """Moves the pointer as a mouse does: through the XTEST device, so that the X server
+    reports raw motion (xdotool's mousemove warps the pointer, which makes none)."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+
+    def jump(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, int(x), int(y), 0)
+        self.x11.XFlush(self.display)
+
+    def move(self, x, y):
+        """Moves and waits until the pointer is there."""
+        self.jump(x, y)
+        end = time.monotonic() + 2
+        while time.monotonic() < end:
+            out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+            at = dict(l.split("=", 1) for l in out.split() if "=" in l)
+            if at.get("X") == str(int(x)) and at.get("Y") == str(int(y)):
+                return
+            time.sleep(0.01)
+        raise H.Failed("the pointer did not reach %d, %d" % (x, y))
+
+
+POINTER = None
+
+
+def move(x, y):
+    global POINTER
+    if POINTER is None:
+        POINTER = Pointer()
+    POINTER.move(x, y)
+
+
+def jump(x, y):
+    global POINTER
+    if POINTER is None:
+        POINTER = Pointer()
+    POINTER.jump(x, y)
+
+
+class Orvella:
+    """One run of the program, with its log."""
+
+    runs = 0
+
+    def __init__(self, profile=PROFILE, args=(), extra_env=None):
+        Orvella.runs += 1
+        self.profile = profile
+        self.log = os.path.join(RUN, "orvella-%d-%d.jsonl" % (os.getpid(), Orvella.runs))
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"),
+                   XDG_STATE_HOME=os.path.join(profile, "state"), **(extra_env or {}))
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([ORVELLA, "--log", self.log, *args], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=open(os.path.join(RUN, "logs", "orvella-%d.log" % Orvella.runs), "w"),
+                                     stderr=subprocess.STDOUT)
+        self.found_at = 0  # the index of the event the last wait found
+
+    def events(self):
+        out = []
+        try:
+            with open(self.log) as f:
+                for line in f:
+                    if line.endswith("\n"):
+                        out.append(json.loads(line))
+        except FileNotFoundError:
+            pass
+        return out
+
+    def mark(self):
+        return len(self.events())
+
+    def wait(self, pred, timeout=10, since=0, what="an event"):
+        end = time.monotonic() + timeout
+        while True:
+            events = self.events()
+            for i in range(since, len(events)):
+                if pred(events[i]):
+                    self.found_at = i
+                    return events[i]
+            if self.proc.poll() is not None:
+                raise H.Failed("orvella ended (exit %s) before %s" % (self.proc.returncode, what))
+            if time.monotonic() > end:
+                said = [e["text"] for e in events[since:] if e.get("call") == "Speak" and e["text"].strip()]
+                raise H.Failed("no %s within %s s (said since: %r)" % (what, timeout, said[-6:]))
+            time.sleep(0.05)
+
+    def said(self, text, timeout=10, since=0, contains=False):
+        def match(e):
+            return e.get("call") == "Speak" and (text in e["text"] if contains else e["text"] == text)
+        return self.wait(match, timeout, since, "speech %r" % text)
+
+    def box(self, prompt_start, timeout=15, since=0):
+        return self.wait(lambda e: e.get("ev") == "dialog" and e["prompt"].startswith(prompt_start), timeout, since,
+                         "a box %r" % prompt_start)
+
+    def speech_since(self, since):
+        return [e["text"] for e in self.events()[since:] if e.get("call") == "Speak" and e["text"].strip()]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def kill(self):
+        self.proc.send_signal(signal.SIGKILL)
+        self.proc.wait()
+
+
+def answer(box, *keys):
+    """Answers a box (found by its title) with keys."""
+    end = time.monotonic() + 10
+    wid = None
+    while wid is None:
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(box["title"])],
+                             capture_output=True, text=True).stdout.split()
+        if out:
+            wid = out[-1]
+        elif time.monotonic() > end:
+            raise H.Failed("the box %r is not on the screen" % box["title"])
+        else:
+            time.sleep(0.1)
+    activate(wid)
+    H.xdotool("key", "--delay", 80, *keys)
+
+
+def activate(wid):
+    """Brings a window forward (also a minimised one) and waits until it has the focus."""
+    end = time.monotonic() + 5
+    while True:
+        subprocess.run(["xdotool", "windowactivate", wid], capture_output=True, timeout=5)
+        time.sleep(0.2)
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+        if active == wid:
+            break
+        if time.monotonic() > end:
+            raise H.Failed("window %s does not take the focus (%s has it)" % (wid, active))
+    time.sleep(0.2)
+
+
+def panel_keys(*keys):
+    """Brings the control panel forward (it is minimised) and types keys into it."""
+    end = time.monotonic() + 5
+    while True:
+        # A search that meets a window closing at that moment can come back empty.
+        out = subprocess.run(["xdotool", "search", "--name", "^Orvella Control Center$"], capture_output=True,
+                             text=True).stdout.split()
+        if out:
+            break
+        H.expect(time.monotonic() < end, "the control panel is not on the screen")
+        time.sleep(0.2)
+    activate(out[-1])
+    H.xdotool("key", "--delay", 150, *keys)
+
+
+def file_text(*parts):
+    with open(os.path.join(PROFILE, *parts), newline="") as f:
+        return f.read()
+
+
+def setting(name):
+    m = re.search(r"^%s = (.*)\r$" % re.escape(name), file_text("config", "orvella", "ORV.ini"), re.M)
+    H.expect(m, "ORV.ini has no %s line" % name)
+    return m.group(1)
+
+
+def ready(run, since=0):
+    """The start-up is over: the tones' device opened for good and the timer runs."""
+    run.wait(lambda e: e.get("ev") == "file_write" and e["path"].endswith("DidWarn.flg"), 30, since,
+             "the end of the start-up")
+    run.wait(lambda e: e.get("ev") == "midi_device" and e["call"] == "open", 10, since, "the tones' device")
+    time.sleep(0.3)
+
+
+def rest_then(x, y):
+    """Moves away, waits for the rest, then moves to (x, y): the object there is new."""
+    lab = H.centre(H.widget("label", "Ready to play"))
+    move(lab[0] + 150, lab[1])
+    time.sleep(0.6)
+    move(x, y)
+
+
+STATE = {}
+
+
+def running():
+    run = STATE.get("run")
+    H.expect(run is not None and run.proc.poll() is None, "no program runs (an earlier journey failed)")
+    return run
+
+
+# --- the journeys ------------------------------------------------------------------------------
+
+def first_start():
+    t0 = time.monotonic()
+    run = Orvella()
+    STATE["run"] = run
+    terms = run.box("Hello, and welcome to Orvella")
+    H.expect(terms["buttons"] == 4, "the terms question is not a Yes/No box: %r" % terms)
+    run.said(terms["prompt"].split("\r")[0][:40], contains=True)
+    said = run.found_at
+    answer(terms, "y")
+    run.said("Yes.", since=said)
+    info = run.box("This mouse driver lets you hear", since=said)
+    answer(info, "Return")
+    ready(run)
+    heard = H.spoken_since(t0)
+    H.expect(any(t.startswith("Hello, and welcome to Orvella") for t in heard),
+             "speech-dispatcher never got the terms: %r" % heard[:5])
+    H.expect(file_text("config", "orvella", "DidWarn.flg") == "Been there done that.\r\n", "DidWarn.flg is wrong")
+    H.expect(file_text("state", "orvella", "status.txt") == "running\r\n", "status.txt does not say running")
+    H.expect(setting("InstrumentPreset") == "1", "ORV.ini is not the first start's")
+    return "terms asked (Yes/No), spoken through speech-dispatcher, answered with Y; the flag, ORV.ini and status.txt written"
+
+
+def set_volume(run, downs, key, value):
+    """A tone volume through the Midi menu (its item `downs` below the first) and its input box;
+    waits until ORV.ini holds it."""
+    mark = run.mark()
+    panel_keys("alt+m", *["Down"] * downs, "Return")
+    box = run.wait(lambda e: e.get("ev") == "dialog" and e["kind"] == "inputbox", 10, mark, "a volume's input box")
+    answer(box, "ctrl+a", *str(value), "Return")
+    run.wait(lambda e: e.get("ev") == "file_write" and e["path"].endswith("ORV.ini")
+             and "%s = %d\r\n" % (key, value) in e["content"], 10, mark, "ORV.ini with %s %d" % (key, value))
+    return box["prompt"]
+
+
+def tones_sweep():
+    run = running()
+    # At the first start both volumes are 0 (the lower tone plays at 20): louder, from the menu.
+    asked = [set_volume(run, 3, "HorizontalVolume", 80), set_volume(run, 5, "VerticalVolume", 70)]
+    H.expect(setting("HorizontalVolume") == "80" and setting("VerticalVolume") == "70",
+             "the volumes are not in ORV.ini: %r" % asked)
+    move(40, 980)
+    time.sleep(0.6)
+    mark = run.mark()
+
+    def sweep():
+        for i in range(31):
+            jump(40 + i * 40, 980)
+            time.sleep(0.05)
+        for i in range(31):
+            jump(1240, 980 - i * 31)
+            time.sleep(0.05)
+        time.sleep(0.6)
+
+    rec = os.path.join(RUN, "orvella-sweep.wav")
+    H.record_sink(rec, sweep)
+    events = run.events()[mark:]
+    ons = [e for e in events if e.get("kind") == "note_on"]
+    horiz = [e["data1"] for e in ons if e["channel"] == 13]
+    vert = [e["data1"] for e in ons if e["channel"] == 14]
+    H.expect(len(horiz) > 5 and len(vert) > 5, "too few notes: %d horizontal, %d vertical" % (len(horiz), len(vert)))
+    # Left to right the higher tone rises, bottom to top the lower one; each only while it moves.
+    H.expect(horiz[-1] > horiz[0] and sorted(horiz) == horiz, "the higher tone did not rise left to right: %r" % horiz)
+    H.expect(vert[-1] > vert[0], "the lower tone did not rise bottom to top: %r" % vert)
+    H.expect(all(v <= w for v, w in zip(vert, vert[1:])), "the lower tone fell going up: %r" % vert)
+    rms, peak = H.wav_levels(rec)
+    H.expect(rms > 300 and peak > 2000, "the null sink's recording is silent: rms %.0f, peak %d" % (rms, peak))
+    offs = [e for e in events if e.get("kind") == "note_off"]
+    H.expect(offs and offs[-1]["t"] > ons[-1]["t"], "the tones did not stop at rest")
+    return "higher tone %d..%d, lower %d..%d (%d note-ons), stopped at rest; recording rms %.0f, peak %d" % (
+        horiz[0], horiz[-1], vert[0], vert[-1], len(ons), rms, peak)
+
+
+def button_and_ctrl():
+    run = running()
+    play = H.centre(H.widget("button", "Play"))
+    mark = run.mark()
+    rest_then(*play)
+    run.said("Play button", since=mark)
+    # Ctrl asks while the pointer is active: during a move and the third of a second after it.
+    m2 = run.mark()
+    jump(play[0] + 2, play[1])
+    time.sleep(0.05)
+    H.xdotool("keydown", "ctrl")
+    time.sleep(0.2)
+    H.xdotool("keyup", "ctrl")
+    role = run.said("It is a ", since=m2, contains=True)
+    H.expect(role["text"] == "It is a push button. ", "Ctrl said %r" % role["text"])
+    time.sleep(0.8)
+    heard = H.spoken_since(run.started)
+    H.expect("Play button" in heard and any(t.startswith("It is a push button") for t in heard),
+             "speech-dispatcher did not get them: %r" % heard[-6:])
+    return "heard %r, then %r on Ctrl" % ("Play button", role["text"])
+
+
+def click_words():
+    run = running()
+    lab = H.centre(H.widget("label", "Ready to play"))
+    rest_then(lab[0] + 100, lab[1])
+    time.sleep(0.6)
+    heard = []
+    for button, word in ((1, "Click"), (3, "Right Click"), (2, "Middle Click")):
+        mark = run.mark()
+        H.xdotool("click", button)
+        heard.append(run.said(word, 3, since=mark)["text"])
+        time.sleep(0.8)
+    mark = run.mark()
+    H.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+    heard.append(run.said("DoubleClick", 3, since=mark)["text"])
+    return "heard %r" % heard
+
+
+def shift_spelling():
+    run = running()
+    stop = H.centre(H.widget("button", "Stop"))
+    mark = run.mark()
+    H.xdotool("keydown", "shift")
+    try:
+        rest_then(*stop)
+        spelt = run.said("S t o p", since=mark, contains=True)
+    finally:
+        H.xdotool("keyup", "shift")
+    H.expect(spelt["text"] == "Capitl S t o p   b u t t o n", "Shift spelt %r" % spelt["text"])
+    return "heard %r" % spelt["text"]
+
+
+def panel_commands_stored():
+    run = running()
+    mark = run.mark()
+    # The Midi menu's second item, Mouse Instrument Preset: an input box.
+    panel_keys("alt+m", "Down", "Return")
+    box = run.box("Please select a Mouse Instument Preset", since=mark)
+    H.expect(box["kind"] == "inputbox" and box["default"] == "1", "not the preset's input box: %r" % box)
+    answer(box, "ctrl+a", "3", "Return")
+    run.wait(lambda e: e.get("ev") == "dialog_answer" and e.get("text") == "3", 10, mark, "the answer 3")
+    run.wait(lambda e: e.get("ev") == "file_write" and e["path"].endswith("ORV.ini")
+             and "InstrumentPreset = 3\r\n" in e["content"], 10, mark, "ORV.ini with preset 3")
+    # The Voice menu's fifth item, Use Mike.
+    mark = run.mark()
+    panel_keys("alt+v", "Down", "Down", "Down", "Down", "Return")
+    run.said("Voice is now Mike.", since=mark)
+    run.wait(lambda e: e.get("ev") == "file_write" and e["path"].endswith("ORV.ini")
+             and "VoiceSelection = 1\r\n" in e["content"], 10, mark, "ORV.ini with Mike")
+    horizontal = setting("HorizontalInstrument")
+    # Quit from the File menu, answering its question.
+    mark = run.mark()
+    panel_keys("alt+f", "x")
+    quit_box = run.box("Do you want to quit from Orvella?", since=mark)
+    answer(quit_box, "y")
+    run.said("Orvella is ending. Goodbye.", since=mark)
+    run.proc.wait(10)
+    H.expect(file_text("state", "orvella", "status.txt") == "stopped\r\n", "status.txt does not say stopped")
+    # The next start: no question, Mike's voice, preset 3's instruments.
+    run = Orvella()
+    STATE["run"] = run
+    run.said("Orvella is running.  Hit F1 any time for help.", 20)
+    ready(run)
+    events = run.events()
+    H.expect(not [e for e in events if e.get("ev") == "dialog"], "the next start asked something")
+    voices = [e for e in events if e.get("call") == "Voice"]
+    H.expect(voices and voices[-1]["index"] == 1, "the next start's voice: %r" % voices[-1:])
+    programs = [e["data1"] for e in events if e.get("kind") == "program" and e["channel"] == 13]
+    H.expect(programs and str(programs[-1]) == horizontal,
+             "the higher tone's instrument is %r, ORV.ini says %s" % (programs[-1:], horizontal))
+    return "preset 3 and Mike chosen from the menus with the keyboard, in ORV.ini; after Exit, the next start " \
+           "speaks with Mike (%s) and plays instrument %s" % (voices[-1]["description"], horizontal)
+
+
+def make_autostart():
+    run = running()
+    entry = os.path.join(PROFILE, "config", "autostart", "orvella.desktop")
+    H.expect(not os.path.exists(entry), "an autostart entry is there already")
+    mark = run.mark()
+    panel_keys("alt+p", "Return")
+    box = run.box("Now Orvella will start automatically", since=mark)
+    answer(box, "Return")
+    with open(entry) as f:
+        text = f.read()
+    H.expect("Exec=" in text and ORVELLA.split("/")[-1] in text, "the entry does not start orvella: %r" % text)
+    mark = run.mark()
+    panel_keys("alt+p", "Down", "Return")
+    box = run.box("Now Orvella will NOT start automatically", since=mark)
+    answer(box, "Return")
+    H.expect(not os.path.exists(entry), "Make Not AutoStart left the entry")
+    return "the entry written (%s), then removed; each result said" % re.search(r"^Exec=.*$", text, re.M).group(0)
+
+
+def kill_then_crash_question():
+    run = running()
+    run.kill()
+    H.expect(file_text("state", "orvella", "status.txt") == "running\r\n", "a killed run left %r" %
+             file_text("state", "orvella", "status.txt"))
+    run = Orvella()
+    STATE["run"] = run
+    box = run.box("You did not exit from Orvella last time", 20)
+    H.expect(box["buttons"] == 4, "the crash question is not Yes/No: %r" % box)
+    run.said(box["prompt"].split("\r")[0], contains=True)
+    mark = run.mark()
+    answer(box, "n")
+    answer(run.box("No Problem.", since=mark), "Return")
+    ready(run)
+    return "after SIGKILL the next start asked %r; answered No" % box["prompt"].split("\r")[0]
+
+
+def hung_application():
+    run = running()
+    pid = H.layout()["pid"]
+    win = H.layout()["window"]
+    move(win["x"] + 20, win["y"] + 60)
+    time.sleep(0.5)
+    # Two points in different tone cells on both axes: every move strikes new notes at the
+    # next tick, so the time between note-ons is the time between ticks.
+    points = [(win["x"] + 30, win["y"] + 60), (win["x"] + win["w"] - 30, win["y"] + win["h"] - 30)]
+    mark = run.mark()
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        start = time.monotonic()
+        k = 0
+        while time.monotonic() - start < 3.0:
+            jump(*points[k % 2])
+            k += 1
+            time.sleep(0.03)
+    finally:
+        os.kill(pid, signal.SIGCONT)
+    events = run.events()[mark:]
+    ons = [e["t"] for e in events if e.get("kind") == "note_on"]
+    H.expect(len(ons) > 40, "too few note-ons over the hung program: %d" % len(ons))
+    gaps = [b - a for a, b in zip(ons, ons[1:])]
+    longest = max(gaps)
+    H.FIGURES["hung_longest_note_gap_ms"] = longest
+    H.expect(longest < 100, "the tones stalled for %.0f ms over the hung program" % longest)
+    # Going on, it is read again (the helper leaves an application alone for a second after
+    # it failed to answer).
+    time.sleep(1.5)
+    mark = run.mark()
+    rest_then(*H.centre(H.widget("button", "Rewind")))
+    run.said("Rewind button", 5, since=mark)
+    return "%d moves over the stopped program: %d note-ons, the longest gap %.0f ms; read again after" % (
+        k, len(ons), longest)
+
+
+def factory():
+    """gtk3-widget-factory, started for the journeys that read it (one for all of them)."""
+    wf = STATE.get("factory")
+    if wf is None or wf.proc.poll() is not None:
+        wf = STATE["factory"] = H.Program(["gtk3-widget-factory"], "gtk3-widget-factory")
+    return wf
+
+
+def event_notes(run, since, note):
+    """The event sounds of that note struck since the mark."""
+    return [e for e in run.events()[since:] if e.get("ev") == "midi" and e.get("kind") == "note_on"
+            and e.get("channel") == 12 and e.get("data1") == note]
+
+
+def letters(text):
+    """A text's letters and digits: the program says punctuation in words ("elit dot") and
+    spaces numbers out ("Row  1")."""
+    return re.sub(r"[^A-Za-z0-9]", "", text)
+
+
+def said_like(run, want, since, starts=False):
+    """Speech whose letters are those of `want` (or start with them)."""
+    def match(e):
+        if e.get("call") != "Speak" or not e["text"].strip():
+            return False
+        got, w = letters(e["text"]), letters(want)
+        return got.startswith(w) if starts else got == w
+    return run.wait(match, 5, since, "speech like %r" % want)["text"]
+
+
+def text_line_then_word():
+    run = running()
+    wf = factory()
+    H.click(wf.object("radio button", "Page 1"))
+    view = wf.find(lambda o: o.get_role_name() == "text" and o.get_state_set().contains(
+        H.atspi().StateType.MULTI_LINE), 1)
+    H.expect(view, "no text view showing")
+    view = view[0]
+    # A line, another word of it, the first word again, then another line.
+    heard = []
+    steps = []
+    for offset in (40, 30, 41, 140):
+        point, line, word = H.text_point(view, offset)
+        steps.append((point, line.rstrip("\n"), word.strip()))
+    (p1, line1, _), (p2, _, word2), (p3, _, word3), (p4, line4, _) = steps
+    H.expect(word2 != word3, "the words chosen are alike: %r" % word2)
+    for point, want in ((p1, line1), (p2, word2), (p3, word3), (p4, line4)):
+        mark = run.mark()
+        move(*point)
+        heard.append(said_like(run, want, mark, starts=want in (line1, line4)))
+        time.sleep(0.4)
+    return "heard %r" % heard
+
+
+def list_rows_with_their_sound():
+    run = running()
+    wf = factory()
+    H.click(wf.object("radio button", "Page 2"))
+    rows = wf.find(lambda o: o.get_role_name() == "list item", 8)
+    H.expect(len(rows) >= 3, "the list box has %d rows showing" % len(rows))
+    heard = []
+    for i, want in ((0, "Row 1"), (1, "Row 2"), (2, "Row 3")):
+        mark = run.mark()
+        move(*H.middle(rows[i], dx=12))
+        heard.append(said_like(run, want, mark))
+        hits = event_notes(run, mark, 204)
+        H.expect(len(hits) == 1, "over %s the ListBoxHit sound was struck %d times" % (want, len(hits)))
+        time.sleep(0.4)
+    # The same row again, a little to the side: nothing more.
+    mark = run.mark()
+    move(*H.middle(rows[2], dx=20))
+    time.sleep(0.6)
+    H.expect(not event_notes(run, mark, 204) and not run.speech_since(mark),
+             "the same row again: %r" % run.speech_since(mark))
+    return "heard %r, each with the ListBoxHit sound" % heard
+
+
+def open_menu_item():
+    run = running()
+    wf = factory()
+    try:
+        file_menu = wf.object("menu", "File")
+        H.click(file_menu)
+        items = [file_menu.get_child_at_index(i) for i in range(file_menu.get_child_count())]
+        save_as = next(i for i in items if i.get_name() == "Save As")
+        mark = run.mark()
+        move(*H.middle(save_as))
+        said = [said_like(run, "Save As menu", mark)]
+        # A separator is a nameless item of the menu, read as one.
+        sep = next(i for i in items if i.get_role_name() == "separator")
+        mark = run.mark()
+        move(*H.middle(sep))
+        said.append(said_like(run, " menu", mark))
+        H.xdotool("key", "Escape")
+        time.sleep(0.3)
+    finally:
+        STATE.pop("factory").stop()
+    return "heard %r over the open menu's item, then its separator" % said
+
+
+def faults_profile():
+    """Settings folders of their own, past the first start."""
+    profile = os.path.join(RUN, "profile-faults")
+    os.makedirs(os.path.join(profile, "config", "orvella"), exist_ok=True)
+    with open(os.path.join(profile, "config", "orvella", "DidWarn.flg"), "w", newline="") as f:
+        f.write("Been there done that.\r\n")
+    return profile
+
+
+def no_synthesizer():
+    run = Orvella(faults_profile(), ["--sound-font", "/nonexistent/none.sf2"])
+    try:
+        box = run.box("", 20)
+        H.expect(box["title"].startswith("Can't find an available Midi Device") and box["buttons"] == 4,
+                 "not the MIDI question: %r" % box)
+        H.expect(any(e.get("ev") == "synthesizer" and "error" in e for e in run.events()), "no synthesizer error logged")
+        answer(box, "y")
+        run.said("Orvella is running.  Hit F1 any time for help.", 20)
+        H.expect(not [e for e in run.events() if e.get("ev") == "midi"], "notes reached a device that is not there")
+    finally:
+        run.stop()
+    return "with no sound font the MIDI question %r was asked; Yes: it runs on without tones" % box["title"]
+
+
+def no_speech_server():
+    run = Orvella(faults_profile(), extra_env={"SPEECHD_ADDRESS": "unix_socket:/nonexistent/speechd.sock"})
+    try:
+        box = run.box("I'm sorry but there is no voice that Orvella can use.", 20)
+        answer(box, "Return")
+        run.proc.wait(10)
+    finally:
+        run.stop()
+    ends = [e for e in run.events() if e.get("ev") == "end"]
+    H.expect(ends and ends[-1]["how"] == "EndProcess", "the program did not end by itself: %r" % ends)
+    return "no speech-dispatcher: %r shown, then the end (exit %d)" % (box["prompt"], run.proc.returncode)
+
+
+def polite_end():
+    run = running()
+    mark = run.mark()
+    run.proc.send_signal(signal.SIGTERM)
+    run.proc.wait(10)
+    H.expect(file_text("state", "orvella", "status.txt") == "stopped\r\n", "SIGTERM left %r" %
+             file_text("state", "orvella", "status.txt"))
+    H.expect(any(e.get("ev") == "end" for e in run.events()[mark:]), "the log does not show the end")
+    return "SIGTERM (the session's end): status stopped, exit %d" % run.proc.returncode
+
+
+def cleanup():
+    """Whatever a failed journey left running."""
+    wf = STATE.pop("factory", None)
+    if wf:
+        wf.stop()
+    run = STATE.get("run")
+    if run:
+        run.stop()
+
+
+def checks(helpers):
+    global H
+    H = helpers
+    return [
+        ("orvella: first start, the terms question", first_start),
+        ("orvella: the tones sweep", tones_sweep),
+        ("orvella: a button's name and Ctrl's role", button_and_ctrl),
+        ("orvella: click words", click_words),
+        ("orvella: Shift spelling", shift_spelling),
+        ("orvella: panel commands stored, in force next start", panel_commands_stored),
+        ("orvella: Make AutoStart", make_autostart),
+        ("orvella: a kill, the crash question next start", kill_then_crash_question),
+        ("orvella: a hung application under the pointer", hung_application),
+        ("orvella: a text view's line, then its words", text_line_then_word),
+        ("orvella: list rows with the ListBoxHit sound", list_rows_with_their_sound),
+        ("orvella: an open menu's item", open_menu_item),
+        ("orvella: ends on SIGTERM as at the session's end", polite_end),
+        ("orvella: no synthesizer, the MIDI question", no_synthesizer),
+        ("orvella: no speech server, said so, the end", no_speech_server),
+    ]
