@@ -363,12 +363,14 @@ TEST(LinuxLookupWire, EveryKindOfObjectSurvivesTheLine) {
   row.roleName = "table cell";
   row.name = "Otto";
   row.entry = EntryAtPoint{7, 3, 40};
+  row.containerId = ":1.12/org/a11y/atspi/accessible/40";
   AccessibleAtPoint belowRows = base;
   belowRows.kind = ObjectKind::ListEntry;
   belowRows.entry = EntryAtPoint{-1, 0, 4};
   AccessibleAtPoint icon = base;
   icon.kind = ObjectKind::Icon;
   icon.entry = EntryAtPoint{12, 0, 15};
+  icon.containerId = ":1.12/org/a11y/atspi/accessible/7";
   AccessibleAtPoint text = base;
   text.kind = ObjectKind::TextField;
   text.text = TextAtPoint{120, 47, 40, 66, "Tab\there, = and \\ too\n", 44, 49, "here,", true};
@@ -525,6 +527,30 @@ TEST(LinuxAnswerReading, RowsAndIconsTakeTheirIndexAndBetweenThemIsOutside) {
     EXPECT_EQ(icon.onIcon, !c.outside);
     EXPECT_EQ(icon.text, c.outside ? "" : "Row 3");
   }
+}
+
+// Going from row to row stays in one window (the list's), so no NewWindow sounds between
+// rows and the first visible row is compared within the list; every other object is a window.
+TEST(LinuxAnswerReading, EntriesLieInTheirViewsWindowAndOtherObjectsAreWindowsOfTheirOwn) {
+  const auto at = [](ObjectKind kind, const char* id, const char* in) {
+    AccessibleAtPoint a = FoundAnswer(kind, "x");
+    a.objectId = id;
+    a.containerId = in;
+    return ObjectWindowKey(a);
+  };
+  const std::string list = at(ObjectKind::ListEntry, ":1.5/row/1", ":1.5/list");
+  EXPECT_FALSE(list.empty());
+  EXPECT_EQ(at(ObjectKind::ListEntry, ":1.5/row/2", ":1.5/list"), list);
+  EXPECT_EQ(at(ObjectKind::ListEntry, ":1.5/list", ":1.5/list"), list);  // between its rows
+  EXPECT_NE(at(ObjectKind::ListEntry, ":1.5/row/9", ":1.5/other-list"), list);
+  EXPECT_EQ(at(ObjectKind::Icon, ":1.6/icon/1", ":1.6/view"), at(ObjectKind::Icon, ":1.6/icon/4", ":1.6/view"));
+  // An entry with no view found is its own window; a button is one whatever it lies in.
+  EXPECT_NE(at(ObjectKind::ListEntry, ":1.5/row/3", ""), at(ObjectKind::ListEntry, ":1.5/row/4", ""));
+  EXPECT_NE(at(ObjectKind::Button, ":1.5/button", ":1.5/list"), list);
+  AccessibleAtPoint none;
+  none.status = LookupStatus::Unanswered;
+  none.objectId = ":1.5/row/1";
+  EXPECT_EQ(ObjectWindowKey(none), "");
 }
 
 TEST(LinuxAnswerReading, ALineIsKnownByItsStartAndThePointerCountsFromIt) {

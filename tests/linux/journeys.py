@@ -526,6 +526,7 @@ def list_rows_with_their_sound():
     rows = wf.find(lambda o: o.get_role_name() == "list item", 8)
     H.expect(len(rows) >= 3, "the list box has %d rows showing" % len(rows))
     heard = []
+    first = run.mark()
     for i, want in ((0, "Row 1"), (1, "Row 2"), (2, "Row 3")):
         mark = run.mark()
         move(*H.middle(rows[i], dx=12))
@@ -539,7 +540,54 @@ def list_rows_with_their_sound():
     time.sleep(0.6)
     H.expect(not event_notes(run, mark, 204) and not run.speech_since(mark),
              "the same row again: %r" % run.speech_since(mark))
-    return "heard %r, each with the ListBoxHit sound" % heard
+    # The rows lie in the list's window: NewWindow only on coming into the list.
+    H.expect(len(event_notes(run, first, 231)) == 1, "NewWindow struck %d times over three rows of one list" %
+             len(event_notes(run, first, 231)))
+    return "heard %r, each with the ListBoxHit sound, NewWindow only on coming in" % heard
+
+
+def scroll_sounds(run, since):
+    """The scroll sounds struck since the mark, in order: runs of eight notes on the event
+    channel, rising from 209 (ScrollUp) or falling from 216 (ScrollDown)."""
+    notes = [e["data1"] for e in run.events()[since:] if e.get("ev") == "midi" and e.get("kind") == "note_on"
+             and e.get("channel") == 12]
+    out = []
+    for a, b in zip(notes, notes[1:]):
+        if (a, b) == (209, 210):
+            out.append("ScrollUp")
+        elif (a, b) == (216, 215):
+            out.append("ScrollDown")
+    return out
+
+
+def table_scrolls_with_its_sounds():
+    run = running()
+    wf = factory()
+    # The third page's tree of names scrolls; the first page's table shows all its rows.
+    H.click(wf.object("radio button", "Page 3"))
+    table = wf.object("tree table")
+    x, y, w, h = H.box(table)
+    point = (x + w // 4, y + h // 2)
+    rest_then(*point)
+    time.sleep(0.6)
+    mark = run.mark()
+    said = []
+    for button, want in (("5", "ScrollDown"), ("4", "ScrollUp")):
+        step = run.mark()
+        for _ in range(3):
+            H.xdotool("click", button)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        # The wheel moved the rows under a still pointer; the next reading finds them moved.
+        point = (point[0] + 1, point[1])
+        move(*point)
+        run.wait(lambda e: e.get("call") == "Speak" and e["text"].strip(), 5, step, "a row read after the wheel")
+        time.sleep(0.4)
+        got = scroll_sounds(run, step)
+        H.expect(got == [want], "after the wheel (button %s) the scroll sounds were %r" % (button, got))
+        said.append(run.speech_since(step)[-1])
+    H.expect(not event_notes(run, mark, 231), "NewWindow struck while the pointer stayed in the table")
+    return "wheel down: ScrollDown, then %r; wheel up: ScrollUp, then %r; no NewWindow" % tuple(said)
 
 
 def open_menu_item():
@@ -637,6 +685,7 @@ def checks(helpers):
         ("orvella: a kill, the crash question next start", kill_then_crash_question),
         ("orvella: a hung application under the pointer", hung_application),
         ("orvella: a text view's line, then its words", text_line_then_word),
+        ("orvella: a table scrolled by the wheel, ScrollDown and ScrollUp", table_scrolls_with_its_sounds),
         ("orvella: list rows with the ListBoxHit sound", list_rows_with_their_sound),
         ("orvella: an open menu's item", open_menu_item),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),

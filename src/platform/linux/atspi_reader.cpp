@@ -525,8 +525,7 @@ class Reader final : public AtspiReader {
     a.name = TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_name(obj, e); }).value_or(nullptr));
     a.description =
         TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_description(obj, e); }).value_or(nullptr));
-    const AtspiObject* o = ATSPI_OBJECT(obj);
-    if (o->app && o->app->bus_name && o->path) a.objectId = std::string(o->app->bus_name) + o->path;
+    a.objectId = IdOf(obj);
 
     AtspiStateSet* states = calls.Run([&](GError**) { return atspi_accessible_get_state_set(obj); }).value_or(nullptr);
     const auto has = [states](AtspiStateType s) { return states && atspi_state_set_contains(states, s); };
@@ -638,12 +637,21 @@ class Reader final : public AtspiReader {
         }
       }
       a.entry = ReadEntry(calls, entry, container, containerUp, path, a.x, a.kind == ObjectKind::Icon);
+      // The view is the window the reading keeps to: moving from entry to entry stays in it.
+      if (container) a.containerId = IdOf(container);
     }
     // Entries and icons are named by their own text; a text field by its label only (its
     // ancestors' names are not its own).
     if (Blank(a.name) && a.kind != ObjectKind::ListEntry && a.kind != ObjectKind::Icon) {
       NameFromElsewhere(calls, obj, a.kind == ObjectKind::TextField ? std::vector<AtspiAccessible*>{} : path, a);
     }
+  }
+
+  // The object's bus name and path: the same object, the same id ("" when unknown).
+  static std::string IdOf(AtspiAccessible* obj) {
+    const AtspiObject* o = ATSPI_OBJECT(obj);
+    if (!o->app || !o->app->bus_name || !o->path) return "";
+    return std::string(o->app->bus_name) + o->path;
   }
 
   // The name of the first named label at most `depth` levels inside the object.

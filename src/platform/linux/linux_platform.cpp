@@ -114,11 +114,9 @@ struct Shared {
     return HandleFor("top\x1f" + std::to_string(answer->pid) + "\x1f" + answer->windowTitle);
   }
   std::uint64_t ObjectHandle() const {
-    if (!answer || answer->status != LookupStatus::Found) return 0;
-    // The same accessible object has the same id on the bus; an older helper gives none.
-    if (!answer->objectId.empty()) return HandleFor("obj\x1f" + answer->objectId);
-    return HandleFor("obj\x1f" + std::to_string(answer->pid) + "\x1f" + answer->windowTitle + "\x1f" +
-                     std::to_string(answer->role) + "\x1f" + answer->name + "\x1f" + answer->description);
+    if (!answer) return 0;
+    const std::string key = lin::ObjectWindowKey(*answer);
+    return key.empty() ? 0 : HandleFor(key);
   }
 };
 

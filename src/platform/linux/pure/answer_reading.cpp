@@ -8,6 +8,16 @@ bool Found(const AccessibleAtPoint& a) { return a.status == LookupStatus::Found;
 
 }  // namespace
 
+std::string ObjectWindowKey(const AccessibleAtPoint& a) {
+  if (!Found(a)) return "";
+  const bool inView = a.kind == ObjectKind::ListEntry || a.kind == ObjectKind::Icon;
+  if (inView && !a.containerId.empty()) return "obj\x1f" + a.containerId;
+  if (!a.objectId.empty()) return "obj\x1f" + a.objectId;
+  // An older helper sends no id: what the object says stands for it.
+  return "obj\x1f" + std::to_string(a.pid) + "\x1f" + a.windowTitle + "\x1f" + std::to_string(a.role) + "\x1f" +
+         a.name + "\x1f" + a.description;
+}
+
 orv::ObjectKind ReadingKindOf(const AccessibleAtPoint& a) {
   if (!Found(a)) return orv::ObjectKind::Other;
   switch (a.kind) {

@@ -13,6 +13,13 @@
 
 namespace orv::lin {
 
+// What names the "window" the object counts as, "" when nothing was found. Each accessible
+// object is a window of its own (as each control is one on Windows), known by its id on the
+// bus; an entry of a list, table, tree or icon view lies in the view's window, as on Windows,
+// where the list is the window and its entries are not: going from entry to entry is no new
+// window, and the view's first visible row is compared within it.
+std::string ObjectWindowKey(const AccessibleAtPoint& answer);
+
 // The reading the object gets. Scroll bars, sliders and menu items are read as controls:
 // their role words and value say what they are (an open menu's item is read before).
 orv::ObjectKind ReadingKindOf(const AccessibleAtPoint& answer);

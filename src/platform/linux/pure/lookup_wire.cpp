@@ -91,6 +91,7 @@ std::vector<std::string> Extensions(const AccessibleAtPoint& a) {
   if (a.nameFrom != NameFrom::Own) add("name-from", kNameFromNames[static_cast<int>(a.nameFrom)]);
   if (a.checked != -1) add("checked", std::to_string(a.checked));
   if (!a.objectId.empty()) add("id", a.objectId);
+  if (!a.containerId.empty()) add("in", a.containerId);
   if (a.windowId) add("window-id", std::to_string(a.windowId));
   if (!a.windowType.empty()) add("window-type", a.windowType);
   if (!a.frameName.empty()) add("frame", a.frameName);
@@ -139,6 +140,7 @@ bool ReadExtension(const std::string& field, AccessibleAtPoint& a) {
   if (key == "name-from") return ParseName(v, kNameFromNames, a.nameFrom);
   if (key == "checked") return number(a.checked) && a.checked >= -1 && a.checked <= 2;
   if (key == "id") return a.objectId = v, true;
+  if (key == "in") return a.containerId = v, true;
   if (key == "window-id") return ParseNumber(v, a.windowId);
   if (key == "window-type") return a.windowType = v, true;
   if (key == "frame") return a.frameName = v, true;

@@ -89,6 +89,8 @@ struct AccessibleAtPoint {
   std::int32_t checked = -1;           // 1 checked, 0 not, 2 partly (mixed), -1 for objects that
                                        // cannot be checked
   std::string objectId;                // the object's bus name and path: the same object, the same id
+  std::string containerId;             // for list entries and icons: the id of the list, table, tree
+                                       // or icon view they lie in (the view itself between entries)
   std::uint64_t windowId = 0;          // the X client window under the point
   std::string windowType;              // _NET_WM_WINDOW_TYPE without its prefix, lower case: "normal",
                                        // "dock" (a panel), "dialog", "dropdown_menu" ...; "" unknown
