@@ -3,6 +3,8 @@
 // planned for GTK, and the conversation with the accessibility helper.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -422,6 +424,21 @@ TEST(LinuxLookupWire, EveryKindOfObjectSurvivesTheLine) {
   }
 }
 
+TEST(LinuxLookupWire, ValuesAreSentToThePlacesOfTheirStep) {
+  struct Case {
+    double value, step;
+    std::optional<std::string> text;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {53.51612903, 1, "54"},   {50.0, 1, "50"},     {16.7504944, 14.3, "17"}, {0.25, 0.05, "0.25"},
+      {0.3, 0.1, "0.3"},        {2.0, 0.1, "2"},     {37.512, 0, "37.51"},     {37.5, -1, "37.5"},
+      {-0.0001, 1, "0"},        {-3.5, 0.5, "-3.5"}, {1e-7, 1e-9, "0"},        {inf, 1, std::nullopt},
+      {std::nan(""), 1, std::nullopt}, {1e300, 1, std::nullopt}, {7, inf, "7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValueText(c.value, c.step), c.text) << c.value << " step " << c.step;
+}
+
 TEST(LinuxLookupWire, LinesArriveWholeFromPiecesAndOverlongOnesAreDropped) {
   LineBuffer buffer;
   buffer.Add("1 2", 3);
@@ -551,6 +568,39 @@ TEST(LinuxAnswerReading, EntriesLieInTheirViewsWindowAndOtherObjectsAreWindowsOf
   none.status = LookupStatus::Unanswered;
   none.objectId = ":1.5/row/1";
   EXPECT_EQ(ObjectWindowKey(none), "");
+}
+
+// A thumb known by its value: a vertical bar's value grows as its thumb goes down, a
+// horizontal one's as it goes right; the position rises as the thumb goes up or right.
+TEST(LinuxAnswerReading, AThumbsPositionComesFromItsValueAndOrientation) {
+  struct Case {
+    ObjectKind kind;
+    std::optional<std::string> value;
+    const char* orientation;
+    std::optional<double> position;
+  };
+  const Case cases[] = {
+      {ObjectKind::ScrollBar, "120", "vertical", -120},
+      {ObjectKind::ScrollBar, "0.25", "horizontal", 0.25},
+      {ObjectKind::Slider, "37.5", "", 37.5},
+      {ObjectKind::Slider, "-3e2", "horizontal", -300},
+      {ObjectKind::Slider, "37,5", "horizontal", std::nullopt},  // not the helper's form
+      {ObjectKind::ScrollBar, "", "vertical", std::nullopt},
+      {ObjectKind::ScrollBar, "nan", "vertical", std::nullopt},
+      {ObjectKind::ScrollBar, std::nullopt, "vertical", std::nullopt},
+      {ObjectKind::Button, "1", "horizontal", std::nullopt},
+      {ObjectKind::TextField, "12", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    AccessibleAtPoint a = FoundAnswer(c.kind, "x");
+    a.value = c.value;
+    a.orientation = c.orientation;
+    EXPECT_EQ(ThumbPositionOfAnswer(a), c.position) << c.value.value_or("(none)") << " " << c.orientation;
+  }
+  AccessibleAtPoint gone = FoundAnswer(ObjectKind::ScrollBar, "x");
+  gone.value = "5";
+  gone.status = LookupStatus::Unanswered;
+  EXPECT_EQ(ThumbPositionOfAnswer(gone), std::nullopt);
 }
 
 TEST(LinuxAnswerReading, ALineIsKnownByItsStartAndThePointerCountsFromIt) {

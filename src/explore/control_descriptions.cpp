@@ -29,6 +29,18 @@ bool ControlDescriptions::DescribeControl(Hwnd window) {
   if (!held) LastThumbPos = kNoThumbPosition;
   const ScrollBarPart part = m_.os.reading.ScrollBarPartOf(acc.Properties());
 
+  // A scroll bar or slider that shows no parts: its value tells where the thumb went while
+  // the left button holds it, in the same directions as a dragged thumb.
+  if (part == ScrollBarPart::None) {
+    const auto at = m_.os.reading.ThumbPositionOf(acc.Properties());
+    if (at && held && LastThumbValue && window == LastThumbValueWindow) {
+      if (*at < *LastThumbValue) m_.events.PlayEventSound("ScrollDown");
+      if (*at > *LastThumbValue) m_.events.PlayEventSound("ScrollUp");
+    }
+    LastThumbValue = held ? at : std::nullopt;
+    LastThumbValueWindow = window;
+  }
+
   // The parts of a scroll bar.
   if (part == ScrollBarPart::Thumb) {
     if (LastThumbPos != kNoThumbPosition) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,10 @@ class ControlDescriptions {
 
   static constexpr std::int32_t kNoThumbPosition = -65535;
   std::int32_t LastThumbPos = 0;
+  // A thumb known by its value (no parts shown): where it stood at the last reading with the
+  // left button held, and in which window.
+  std::optional<double> LastThumbValue;
+  Hwnd LastThumbValueWindow = 0;
 
   bool DescribeControl(Hwnd window);
   bool DescribeButton(std::int32_t x, std::int32_t y, Hwnd window);

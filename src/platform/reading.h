@@ -161,6 +161,10 @@ class ReadingService {
   virtual ObjectKind KindOf(Hwnd window, const std::string& lowerClassName) = 0;
   virtual ScrollBarPart ScrollBarPartOf(const AccessibleProperties& object) = 0;
   virtual bool IsScrollBar(const AccessibleProperties& object) = 0;
+  // Where the thumb of a scroll bar or slider stands, for desktops that show no parts
+  // (ScrollBarPartOf gives None there): a number that rises as the thumb moves up or right and
+  // falls as it moves down or left. Nothing for other objects, and where the parts are known.
+  virtual std::optional<double> ThumbPositionOf(const AccessibleProperties&) { return std::nullopt; }
 
   virtual ListPosition ListEntryAt(Point screen, Hwnd list) = 0;
   // The entry's text; nullopt when it cannot be read or is no text.

@@ -519,6 +519,62 @@ def text_line_then_word():
     return "heard %r" % heard
 
 
+def thumbs_dragged_by_their_value():
+    """GTK shows no parts of a scroll bar or slider: while the left button holds the thumb,
+    each change of the value sounds its direction, as a dragged thumb does."""
+    run = running()
+    wf = factory()
+    Atspi = H.atspi()
+
+    def showing(role, vertical):
+        for o in wf.find(lambda o: o.get_role_name() == role, 12):
+            x, y, w, h = H.box(o)
+            if o.get_state_set().contains(Atspi.StateType.VERTICAL) == vertical and w > 4 and h > 4 and y + h < 1200:
+                return o
+        raise H.Failed("no %s %s showing" % ("vertical" if vertical else "horizontal", role))
+
+    def drag(o, vertical, distance):
+        x, y, w, h = H.box(o)
+        start = (x + w // 2, y + h // 2)
+        # Come in from the side as a hand does: GTK widens an overlay scroll bar only once the
+        # pointer moves near it.
+        rest_then(start[0] - 30, start[1])
+        for dx in range(-25, 1, 5):
+            move(start[0] + dx, start[1])
+            time.sleep(0.05)
+        time.sleep(0.5)
+        H.xdotool("mousedown", "1")
+        time.sleep(0.3)
+        phases = []
+        for sign in (1, -1):
+            mark = run.mark()
+            for step in range(1, 9):
+                d = sign * distance * step // 8 if sign > 0 else distance - distance * step // 8
+                move(start[0] + (0 if vertical else d), start[1] + (d if vertical else 0))
+                time.sleep(0.08)
+            time.sleep(0.3)
+            phases.append(scroll_sounds(run, mark))
+        H.xdotool("mouseup", "1")
+        time.sleep(0.3)
+        return phases
+
+    out = []
+    H.click(wf.object("radio button", "Page 1"))
+    for what, role, vertical, page in (("horizontal slider", "slider", False, "Page 1"),
+                                       ("vertical slider", "slider", True, "Page 1"),
+                                       ("vertical scroll bar", "scroll bar", True, "Page 3")):
+        H.click(wf.object("radio button", page))
+        time.sleep(0.4)
+        o = showing(role, vertical)
+        forth, back = drag(o, vertical, 80)
+        # Down or right, then back: a vertical value grows downwards, a horizontal one rightwards.
+        want = ("ScrollDown", "ScrollUp") if vertical else ("ScrollUp", "ScrollDown")
+        H.expect(forth and set(forth) == {want[0]} and back and set(back) == {want[1]},
+                 "%s dragged: %r, then back: %r" % (what, forth, back))
+        out.append("%s %d %s, %d %s" % (what, len(forth), want[0], len(back), want[1]))
+    return "; ".join(out)
+
+
 def list_rows_with_their_sound():
     run = running()
     wf = factory()
@@ -686,6 +742,7 @@ def checks(helpers):
         ("orvella: a hung application under the pointer", hung_application),
         ("orvella: a text view's line, then its words", text_line_then_word),
         ("orvella: a table scrolled by the wheel, ScrollDown and ScrollUp", table_scrolls_with_its_sounds),
+        ("orvella: thumbs dragged, their value's direction heard", thumbs_dragged_by_their_value),
         ("orvella: list rows with the ListBoxHit sound", list_rows_with_their_sound),
         ("orvella: an open menu's item", open_menu_item),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),

@@ -680,21 +680,19 @@ class Reader final : public AtspiReader {
   }
 
   void ReadValue(Calls& calls, AtspiAccessible* obj, AtspiRole role, bool singleLine, AccessibleAtPoint& a) {
-    const auto number = [](double v) -> std::optional<std::string> {
-      if (!std::isfinite(v)) return std::nullopt;
-      char text[64];
-      std::snprintf(text, sizeof text, "%.10g", v);
-      return std::string(text);
-    };
     if (AtspiValue* value = atspi_accessible_get_value_iface(obj)) {
+      // To the places of the value's smallest step: a slider of whole steps says "53", not
+      // "53.51612903"; a scroll bar's pixel offsets are whole.
+      const double step =
+          calls.Try([&](GError** e) { return atspi_value_get_minimum_increment(value, e); }).value_or(0.0);
       if (const auto v = calls.Try([&](GError** e) { return atspi_value_get_current_value(value, e); })) {
-        a.value = number(*v);
+        a.value = ValueText(*v, step);
       }
       if (const auto v = calls.Try([&](GError** e) { return atspi_value_get_minimum_value(value, e); })) {
-        a.minimum = number(*v);
+        a.minimum = ValueText(*v, step);
       }
       if (const auto v = calls.Try([&](GError** e) { return atspi_value_get_maximum_value(value, e); })) {
-        a.maximum = number(*v);
+        a.maximum = ValueText(*v, step);
       }
       g_object_unref(value);
     } else if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT || (role == ATSPI_ROLE_TEXT && singleLine)) {

@@ -227,6 +227,9 @@ class LinuxReading final : public ReadingService {
   }
   ScrollBarPart ScrollBarPartOf(const AccessibleProperties&) override { return ScrollBarPart::None; }
   bool IsScrollBar(const AccessibleProperties& object) override { return object.role == "scroll bar"; }
+  std::optional<double> ThumbPositionOf(const AccessibleProperties&) override {
+    return s_.answer ? lin::ThumbPositionOfAnswer(*s_.answer) : std::nullopt;
+  }
   ListPosition ListEntryAt(Point screen, Hwnd) override {
     const auto& a = s_.LookUp(screen);
     return a ? lin::ListPositionOf(*a) : lin::ListPositionOf({});

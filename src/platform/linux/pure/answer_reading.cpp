@@ -1,5 +1,8 @@
 #include "platform/linux/pure/answer_reading.h"
 
+#include <cmath>
+#include <charconv>
+
 namespace orv::lin {
 
 namespace {
@@ -55,6 +58,17 @@ WindowArea AreaOfAnswer(const AccessibleAtPoint& a, Hwnd topLevel) {
 
 std::string CaptionOf(const AccessibleAtPoint& a) {
   return !a.windowTitle.empty() ? a.windowTitle : a.frameName;
+}
+
+std::optional<double> ThumbPositionOfAnswer(const AccessibleAtPoint& a) {
+  if (!Found(a) || (a.kind != ObjectKind::ScrollBar && a.kind != ObjectKind::Slider) || !a.value) return std::nullopt;
+  const std::string& v = *a.value;
+  if (v.empty() || v.size() > 64) return std::nullopt;
+  // The helper writes numbers in the C locale's form, whatever the desktop's language.
+  double value = 0;
+  const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), value);
+  if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(value)) return std::nullopt;
+  return a.orientation == "vertical" ? -value : value;
 }
 
 ListPosition ListPositionOf(const AccessibleAtPoint& a) {

@@ -34,6 +34,11 @@ WindowArea AreaOfAnswer(const AccessibleAtPoint& answer, Hwnd topLevel);
 // The title of the window the object lies in, else its top level's accessible name.
 std::string CaptionOf(const AccessibleAtPoint& answer);
 
+// Where the thumb of a scroll bar or slider stands, from its value: rising as the thumb
+// moves up or right (a vertical bar's value grows downwards, a horizontal one's to the right).
+// Nothing for other objects, or a value that is no number.
+std::optional<double> ThumbPositionOfAnswer(const AccessibleAtPoint& answer);
+
 ListPosition ListPositionOf(const AccessibleAtPoint& answer);
 IconPosition IconPositionOf(const AccessibleAtPoint& answer);
 

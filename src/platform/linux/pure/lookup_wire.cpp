@@ -1,6 +1,9 @@
 #include "platform/linux/pure/lookup_wire.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 namespace orv::lin {
 
@@ -167,6 +170,22 @@ bool ReadExtension(const std::string& field, AccessibleAtPoint& a) {
 }
 
 }  // namespace
+
+std::optional<std::string> ValueText(double value, double step) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return std::nullopt;
+  int places = 2;
+  if (std::isfinite(step) && step > 0) places = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 6);
+  std::array<char, 64> text{};
+  const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, places);
+  if (error != std::errc()) return std::nullopt;
+  std::string out(text.data(), end);
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  if (out == "-0") out = "0";
+  return out;
+}
 
 const char* LookupStatusName(LookupStatus status) { return kStatusNames[static_cast<int>(status)]; }
 const char* ObjectKindName(ObjectKind kind) { return kKindNames[static_cast<int>(kind)]; }

@@ -107,6 +107,11 @@ std::optional<LookupRequest> DecodeRequest(const std::string& line);
 std::string EncodeAnswer(const AccessibleAtPoint& answer);
 std::optional<AccessibleAtPoint> DecodeAnswer(const std::string& line);
 
+// A value as the helper sends it (and the program speaks it): in the C locale's form, to the
+// places its smallest step has (a step of 1 gives whole numbers, 0.05 two places; no step known,
+// two places at most), without trailing zeros. Nothing for a value that is no number.
+std::optional<std::string> ValueText(double value, double step);
+
 const char* LookupStatusName(LookupStatus status);
 const char* ObjectKindName(ObjectKind kind);
 
