@@ -470,6 +470,11 @@ def check_mail_link_opens_with_the_default_handler():
 
 # --- the panel ------------------------------------------------------------------------------------
 
+# The event sounds by their notes on the event channel (a scroll sound is a run of eight).
+EVENT_NAMES = {231: "NewWindow", 200: "OffVisibleArea", 204: "ListBoxHit", 223: "OffIcon", 226: "NewIcon",
+               209: "Scroll", 216: "Scroll"}
+
+
 def atspi():
     import gi
     gi.require_version("Atspi", "2.0")

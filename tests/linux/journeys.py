@@ -9,6 +9,7 @@ and run in order: the first start makes it, the later ones use the program it le
 """
 import ctypes
 import json
+import math
 import os
 import re
 import signal
@@ -669,6 +670,75 @@ def open_menu_item():
     return "heard %r over the open menu's item, then its separator" % said
 
 
+def heard_over(run, point, want, starts=False):
+    """Moves to a point and takes what is said there (its letters those of `want`), with
+    the event sounds struck on the way."""
+    mark = run.mark()
+    move(*point)
+    said = said_like(run, want, mark, starts=starts)
+    time.sleep(0.3)
+    sounds = [H.EVENT_NAMES.get(e["data1"], str(e["data1"])) for e in run.events()[mark:]
+              if e.get("ev") == "midi" and e.get("kind") == "note_on" and e.get("channel") == 12]
+    return "%r%s" % (said, " <%s>" % ",".join(sounds) if sounds else "")
+
+
+def factory_controls_heard():
+    """The widget factory's buttons, check box, slider, label and tool-bar button, each
+    read by the program as it reads the controls of Windows programs."""
+    run = running()
+    wf = factory()
+    H.click(wf.object("radio button", "Page 1"))
+    rest_then(*H.centre(H.widget("button", "Play")))
+    time.sleep(0.6)
+    heard = []
+    check = wf.find(lambda o: o.get_role_name() == "check box" and o.get_name() == "checkbutton", 1)[0]
+    heard.append(heard_over(run, H.middle(check), "checkbutton button"))
+    toggle = wf.object("toggle button", "togglebutton")
+    heard.append(heard_over(run, H.middle(toggle), "togglebutton button"))
+    slider = wf.object("slider")
+    x, y, w, h = H.box(slider)
+    # Said to the places of its step (a drag before may have left it between steps).
+    iface = slider.get_value_iface()
+    step = H.atspi().Value.get_minimum_increment(iface)
+    value = "%g" % round(H.atspi().Value.get_current_value(iface), max(0, -math.floor(math.log10(step))) if step > 0 else 2)
+    heard.append(heard_over(run, (x + w // 2, y + h // 2), value))
+    H.click(wf.object("radio button", "Page 2"))
+    heard.append(heard_over(run, H.middle(wf.object("push button", "New")), "New button"))
+    heard.append(heard_over(run, H.middle(wf.object("label", "Left")), "Left"))
+    news = [h for h in heard if "NewWindow" in h]
+    H.expect(len(news) == len(heard), "NewWindow not struck on coming to each control: %r" % heard)
+    return "heard " + "; ".join(heard)
+
+
+def featherpad_heard():
+    """FeatherPad (Qt 5), through the whole program: its menu bar, an open menu's item, the
+    file's tab, each as the program says it."""
+    run = running()
+    sample = os.path.join(RUN, "journey-sample.txt")
+    with open(sample, "w") as f:
+        f.write("First line of the file\nSecond line here\nThird and last line\n")
+    fp = H.Program(["featherpad", "--standalone", sample], "FeatherPad",
+                   env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
+    heard = []
+    try:
+        time.sleep(0.5)
+        file_menu = fp.object("menu item", "File")
+        heard.append(heard_over(run, H.middle(file_menu), "File menu"))
+        heard.append(heard_over(run, H.middle(fp.object("page tab", "journey-sample.txt")), "journey-sample dot txt"))
+        # The next title of the menu bar (the status bar's check boxes are nameless, and said
+        # nothing, as a nameless button on Windows; Qt lays the text view over its label).
+        heard.append(heard_over(run, H.middle(fp.object("menu item", "Edit")), "Edit menu"))
+        H.click(file_menu)
+        try:
+            heard.append(heard_over(run, H.middle(fp.object("menu item", "Open")), "Open menu", starts=True))
+        finally:
+            H.xdotool("key", "Escape")
+            time.sleep(0.3)
+    finally:
+        fp.stop()
+    return "heard " + "; ".join(heard)
+
+
 def faults_profile():
     """Settings folders of their own, past the first start."""
     profile = os.path.join(RUN, "profile-faults")
@@ -744,7 +814,10 @@ def checks(helpers):
         ("orvella: a table scrolled by the wheel, ScrollDown and ScrollUp", table_scrolls_with_its_sounds),
         ("orvella: thumbs dragged, their value's direction heard", thumbs_dragged_by_their_value),
         ("orvella: list rows with the ListBoxHit sound", list_rows_with_their_sound),
+        ("orvella: the widget factory's controls", factory_controls_heard),
+        # Ends the widget factory.
         ("orvella: an open menu's item", open_menu_item),
+        ("orvella: FeatherPad (Qt 5) heard", featherpad_heard),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),
         ("orvella: no synthesizer, the MIDI question", no_synthesizer),
         ("orvella: no speech server, said so, the end", no_speech_server),
