@@ -1329,6 +1329,33 @@ def orvella_over(points, wf):
     return rows
 
 
+def start_orca(prefs, log_name):
+    """Orca, started and heard ("Screen reader on."). Orca refuses to start while any other
+    process of this user is named orca, in any session (another run of these checks on the
+    same machine): then it is started again when that one has ended, for up to two minutes."""
+    log = os.path.join(RUN, "logs", log_name)
+    give_up = time.monotonic() + 120
+    while True:
+        at = os.path.getsize(log) if os.path.exists(log) else 0
+        t0 = time.monotonic()
+        orca = subprocess.Popen(["orca", "-u", prefs], stdout=open(log, "a"), stderr=subprocess.STDOUT)
+        end = t0 + 20
+        while "Screen reader on." not in spoken_since(t0) and orca.poll() is None and time.monotonic() < end:
+            time.sleep(0.2)
+        if orca.poll() is None and "Screen reader on." in spoken_since(t0):
+            return orca
+        if orca.poll() is None:
+            orca.kill()
+            orca.wait()
+            raise Failed("Orca did not start")
+        with open(log, "rb") as f:
+            f.seek(at)
+            refused = b"Another screen reader process is already running" in f.read()
+        expect(refused and time.monotonic() < give_up,
+               "Orca did not start (exit %s)%s" % (orca.returncode, ": another one ran all along" if refused else ""))
+        time.sleep(2)
+
+
 def check_side_by_side_with_orca():
     """Orca with mouse review on, then the program orvella, each alone over the same points of
     the widget factory in the same order: for each arrival the time from the pointer's arrival
@@ -1391,15 +1418,9 @@ def check_side_by_side_with_orca():
         settings["general"]["enableMouseReview"] = True
         with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
             json.dump(settings, f)
-        t0 = time.monotonic()
-        orca = subprocess.Popen(["orca", "-u", prefs], stdout=open(os.path.join(RUN, "logs", "orca-review.log"), "a"),
-                                stderr=subprocess.STDOUT)
+        orca = start_orca(prefs, "orca-review.log")
         orca_rows = []
         try:
-            end = time.monotonic() + 20
-            while "Screen reader on." not in spoken_since(t0):
-                expect(time.monotonic() < end and orca.poll() is None, "Orca did not start")
-                time.sleep(0.2)
             time.sleep(1)
             current = None
             for page, kind, (x, y) in points:
