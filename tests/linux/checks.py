@@ -1525,7 +1525,7 @@ CHECKS = [
     ("Orca reads the panel by keyboard", check_orca_reads_the_panel_by_keyboard),
 ]
 
-# Run only when named (run.sh side-by-side): about a minute and a half.
+# Run only when named (run.sh side-by-side): about two minutes.
 ON_REQUEST = [
     ("side-by-side with Orca's mouse review", check_side_by_side_with_orca),
 ]
