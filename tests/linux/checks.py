@@ -1262,12 +1262,114 @@ def check_a_panel_window_is_told_apart():
     return "%s %r in a %r window titled %r" % (a["role_name"], a["name"], a["window_type"], a["window"])
 
 
+def plain(text):
+    """A text as said: markup stripped, entities read."""
+    import html
+    import re
+    return html.unescape(re.sub(r"<[^>]+>", "", text)).strip()
+
+
+def letters_of(text):
+    return journeys.letters(text).lower()
+
+
+def row_label(row):
+    """A list box row's first label (its rows are nameless boxes of widgets)."""
+    Atspi = atspi()
+
+    def first(o, depth):
+        try:
+            if o.get_role_name() == "label" and o.get_name():
+                return o.get_name()
+            n = o.get_child_count()
+        except Exception:
+            return None
+        for i in range(min(n, 20)):
+            found = depth < 6 and first(o.get_child_at_index(i), depth + 1)
+            if found:
+                return found
+        return None
+
+    return row.get_name() or first(row, 0) or ""
+
+
+def orvella_over(points, wf):
+    """The program orvella, alone in the session (Orca ended), over the points in their order:
+    for each, the time from the pointer's arrival to speech-dispatcher receiving the program's
+    first text that is not blank (it cuts speech with a blank one), that text, and what else it
+    said before the next point. The pointer moves through XTEST as a mouse does (the program
+    sleeps at rest until the X server reports raw motion); the arrival is the moment the move is
+    sent, before the pointer is seen there."""
+    run = journeys.Orvella(journeys.faults_profile("profile-side-by-side"))
+    rows = []
+    try:
+        started = run.said("Orvella is running.  Hit F1 any time for help.", 20)
+        journeys.ready(run)
+        conns = {e["conn"] for e in tap_events(run.started) if e["cmd"] == "SPEAK"
+                 and plain(e["text"]).startswith("Orvella is running.")}
+        expect(conns, "speech-dispatcher never got %r" % started["text"])
+        conn = conns.pop()
+        time.sleep(1)
+        current = None
+        for page, kind, (x, y) in points:
+            if page != current:
+                # Clicked where a mouse would be, so that the program has the pointer there now.
+                journeys.move(*middle(wf.object("radio button", page)))
+                time.sleep(0.3)
+                xdotool("click", 1)
+                time.sleep(1.2)
+                current = page
+            arrived = time.monotonic()
+            journeys.move(x, y)
+            seen = time.monotonic()
+            time.sleep(0.7)
+            expect(run.proc.poll() is None, "orvella ended (exit %s)" % run.proc.returncode)
+            speaks = [e for e in tap_events(arrived) if e["cmd"] == "SPEAK" and e["conn"] == conn
+                      and e["mono"] < arrived + 0.7 and plain(e["text"])]
+            rows.append(((speaks[0]["mono"] - arrived) * 1000 if speaks else None,
+                         plain(speaks[0]["text"]) if speaks else "",
+                         " / ".join(plain(e["text"]) for e in speaks[1:]), (seen - arrived) * 1000))
+    finally:
+        run.stop()
+    return rows
+
+
+def start_orca(prefs, log_name):
+    """Orca, started and heard ("Screen reader on."). Orca refuses to start while any other
+    process of this user is named orca, in any session (another run of these checks on the
+    same machine): then it is started again when that one has ended, for up to two minutes."""
+    log = os.path.join(RUN, "logs", log_name)
+    give_up = time.monotonic() + 120
+    while True:
+        at = os.path.getsize(log) if os.path.exists(log) else 0
+        t0 = time.monotonic()
+        orca = subprocess.Popen(["orca", "-u", prefs], stdout=open(log, "a"), stderr=subprocess.STDOUT)
+        end = t0 + 20
+        while "Screen reader on." not in spoken_since(t0) and orca.poll() is None and time.monotonic() < end:
+            time.sleep(0.2)
+        if orca.poll() is None and "Screen reader on." in spoken_since(t0):
+            return orca
+        if orca.poll() is None:
+            orca.kill()
+            orca.wait()
+            raise Failed("Orca did not start")
+        with open(log, "rb") as f:
+            f.seek(at)
+            refused = b"Another screen reader process is already running" in f.read()
+        expect(refused and time.monotonic() < give_up,
+               "Orca did not start (exit %s)%s" % (orca.returncode, ": another one ran all along" if refused else ""))
+        time.sleep(2)
+
+
 def check_side_by_side_with_orca():
-    """Orca with mouse review on, then the helper, each alone over the same points of the
-    widget factory: the time from the pointer's arrival to speech-dispatcher receiving Orca's
-    text, and to the helper's answer; what each read. Run on request only (about a minute)."""
+    """Orca with mouse review on, then the program orvella, each alone over the same points of
+    the widget factory in the same order: for each arrival the time from the pointer's arrival
+    to speech-dispatcher receiving the text, and what each said. Then the helper by itself over
+    the same points (its answer's time, an extra column). Run on request only (about two
+    minutes)."""
     wf = Program(["gtk3-widget-factory"], "gtk3-widget-factory")
     points = []
+    wants = []  # what lies at each point, as AT-SPI names it (to tell a wrong reading)
     try:
         Atspi = atspi()
 
@@ -1281,6 +1383,7 @@ def check_side_by_side_with_orca():
                 x, y, w, h = box(o)
                 if w > 4 and h > 4 and visible(o, x + w // 2, y + h // 2) and len(out) < limit:
                     out.append((page, kind or o.get_role_name(), (x + w // 2, y + h // 2)))
+                    wants.append(o.get_name())
             return out
 
         def text_lines(page, limit):
@@ -1297,6 +1400,7 @@ def check_side_by_side_with_orca():
                         (x, y), _, _ = text_point(view, line.start_offset + 3)
                         if visible(view, x, y):
                             out.append((page, "text line", (x, y)))
+                            wants.append(line.content.strip())
                     offset = line.end_offset
             return out
 
@@ -1306,8 +1410,9 @@ def check_side_by_side_with_orca():
         points += objects("Page 1", {"table cell"}, 8, "list row")
         points += text_lines("Page 1", 6)
         click(wf.object("radio button", "Page 2"))
-        points += [("Page 2", "list row", middle(r, dx=12))
-                   for r in wf.find(lambda o: o.get_role_name() == "list item", 4)]
+        rows = wf.find(lambda o: o.get_role_name() == "list item", 4)
+        points += [("Page 2", "list row", middle(r, dx=12)) for r in rows]
+        wants += [row_label(r) for r in rows]
         points += objects("Page 2", {"menu"}, 4)
         points += objects("Page 2", {"push button", "status bar"}, 12)
         points += objects("Page 2", {"label"}, 4)
@@ -1318,15 +1423,9 @@ def check_side_by_side_with_orca():
         settings["general"]["enableMouseReview"] = True
         with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
             json.dump(settings, f)
-        t0 = time.monotonic()
-        orca = subprocess.Popen(["orca", "-u", prefs], stdout=open(os.path.join(RUN, "logs", "orca-review.log"), "a"),
-                                stderr=subprocess.STDOUT)
+        orca = start_orca(prefs, "orca-review.log")
         orca_rows = []
         try:
-            end = time.monotonic() + 20
-            while "Screen reader on." not in spoken_since(t0):
-                expect(time.monotonic() < end and orca.poll() is None, "Orca did not start")
-                time.sleep(0.2)
             time.sleep(1)
             current = None
             for page, kind, (x, y) in points:
@@ -1348,6 +1447,7 @@ def check_side_by_side_with_orca():
             except subprocess.TimeoutExpired:
                 orca.kill()
                 orca.wait()
+        orvella_rows = orvella_over(points, wf)
         look = Lookups()
         helper_rows = []
         try:
@@ -1365,25 +1465,39 @@ def check_side_by_side_with_orca():
             look.stop()
     finally:
         wf.stop()
-    import html
-    import re
     with open(os.path.join(RUN, "side-by-side.txt"), "w") as f:
-        for (page, kind, ms, said), (hms, a) in zip(orca_rows, helper_rows):
-            said = html.unescape(re.sub(r"<[^>]+>", "", said)).strip()
-            line = "%s | %s | Orca %s %r | helper %.1f ms %s" % (
-                page, kind, "%.0f ms" % ms if ms is not None else "silent", said, hms, heard(a))
+        for i, ((page, kind, ms, said), (oms, osaid, more, _), (hms, a)) in enumerate(
+                zip(orca_rows, orvella_rows, helper_rows)):
+            if oms is None:
+                # The program never says again the text it said last.
+                same = i > 0 and letters_of(wants[i]) == letters_of(wants[i - 1])
+                mark = "  (named as the one before)" if same else "  [said nothing]"
+            else:
+                mark = "" if letters_of(wants[i]) in letters_of(osaid) else "  [not its words]"
+            line = "%2d %s | %s %r | Orca %s %r | Orvella %s %r%s%s | helper alone %.1f ms %s" % (
+                i + 1, page, kind, wants[i][:40], "%.0f ms" % ms if ms is not None else "silent", plain(said),
+                "%.0f ms" % oms if oms is not None else "silent", osaid,
+                " (then %r)" % more if more else "", mark, hms, heard(a))
             f.write(line + "\n")
             print("      " + line, flush=True)
     orca_ms = [r[2] for r in orca_rows if r[2] is not None]
+    orvella_ms = [r[0] for r in orvella_rows if r[0] is not None]
+    seen_ms = [r[3] for r in orvella_rows]
     helper_ms = [h for h, a in helper_rows if a["status"] == "found"]
-    expect(orca_ms and helper_ms, "nothing measured")
+    expect(orca_ms and orvella_ms, "nothing measured (Orca spoke on %d arrivals, Orvella on %d)" % (
+        len(orca_ms), len(orvella_ms)))
     FIGURES.update({"orca_arrival_median_ms": statistics.median(orca_ms), "orca_arrival_worst_ms": max(orca_ms),
-                    "helper_arrival_median_ms": statistics.median(helper_ms),
-                    "helper_arrival_worst_ms": max(helper_ms)})
-    return ("%d arrivals: Orca spoke on %d, median %.0f ms, worst %.0f ms; the helper read %d, median %.1f ms, "
-            "worst %.1f ms (lookup answered; speaking adds the speak call, see the speech figures)" % (
-                len(points), len(orca_ms), statistics.median(orca_ms), max(orca_ms), len(helper_ms),
-                statistics.median(helper_ms), max(helper_ms)))
+                    "orvella_arrival_median_ms": statistics.median(orvella_ms),
+                    "orvella_arrival_worst_ms": max(orvella_ms),
+                    "orvella_pointer_seen_median_ms": statistics.median(seen_ms),
+                    "helper_alone_median_ms": statistics.median(helper_ms) if helper_ms else None,
+                    "helper_alone_worst_ms": max(helper_ms) if helper_ms else None})
+    return ("%d arrivals, the pointer's arrival to speech-dispatcher receiving the text: Orca spoke on %d, median "
+            "%.0f ms, worst %.0f ms; Orvella spoke on %d, median %.0f ms, worst %.0f ms (its pointer seen there "
+            "%.1f ms after the move, median); the helper alone answered %d, median %.1f ms, worst %.1f ms" % (
+                len(points), len(orca_ms), statistics.median(orca_ms), max(orca_ms), len(orvella_ms),
+                statistics.median(orvella_ms), max(orvella_ms), statistics.median(seen_ms), len(helper_ms),
+                statistics.median(helper_ms) if helper_ms else 0, max(helper_ms) if helper_ms else 0))
 
 
 CHECKS = [
@@ -1416,7 +1530,7 @@ CHECKS = [
     ("Orca reads the panel by keyboard", check_orca_reads_the_panel_by_keyboard),
 ]
 
-# Run only when named (run.sh side-by-side): about a minute and a half.
+# Run only when named (run.sh side-by-side): about two minutes.
 ON_REQUEST = [
     ("side-by-side with Orca's mouse review", check_side_by_side_with_orca),
 ]

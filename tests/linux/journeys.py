@@ -739,9 +739,9 @@ def featherpad_heard():
     return "heard " + "; ".join(heard)
 
 
-def faults_profile():
+def faults_profile(name="profile-faults"):
     """Settings folders of their own, past the first start."""
-    profile = os.path.join(RUN, "profile-faults")
+    profile = os.path.join(RUN, name)
     os.makedirs(os.path.join(profile, "config", "orvella"), exist_ok=True)
     with open(os.path.join(profile, "config", "orvella", "DidWarn.flg"), "w", newline="") as f:
         f.write("Been there done that.\r\n")
