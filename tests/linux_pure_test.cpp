@@ -364,7 +364,7 @@ TEST(LinuxLookupWire, EveryKindOfObjectSurvivesTheLine) {
   row.kind = ObjectKind::ListEntry;
   row.roleName = "table cell";
   row.name = "Otto";
-  row.entry = EntryAtPoint{7, 3, 40};
+  row.entry = EntryAtPoint{7, 3, 40, 23};
   row.containerId = ":1.12/org/a11y/atspi/accessible/40";
   AccessibleAtPoint belowRows = base;
   belowRows.kind = ObjectKind::ListEntry;
@@ -529,6 +529,8 @@ TEST(LinuxAnswerReading, RowsAndIconsTakeTheirIndexAndBetweenThemIsOutside) {
       {EntryAtPoint{2, 1, 6}, 2, false, 1},
       {EntryAtPoint{0, -1, 6}, 0, false, std::nullopt},  // the first visible row unknown
       {EntryAtPoint{-1, 0, 4}, -1, true, 0},             // in the list, on no row
+      {EntryAtPoint{1, 0, 4, 7}, 7, false, 0},           // a table's cell, told from its row's others
+      {EntryAtPoint{-1, 0, 4, 7}, -1, true, 0},          // no row: no cell
       {std::nullopt, -1, true, std::nullopt},            // no entry read at all
   };
   for (const Case& c : cases) {

@@ -1168,15 +1168,9 @@ def check_orca_reads_the_panel_by_keyboard():
     os.makedirs(prefs, exist_ok=True)
     with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
         json.dump(ORCA_SETTINGS, f)
-    t0 = time.monotonic()
-    orca = subprocess.Popen(["orca", "-u", prefs], stdout=open(os.path.join(RUN, "logs", "orca.log"), "a"),
-                            stderr=subprocess.STDOUT)
+    orca = start_orca(prefs, "orca.log")
     p = None
     try:
-        end = time.monotonic() + 20
-        while "Screen reader on." not in spoken_since(t0):
-            expect(time.monotonic() < end and orca.poll() is None, "Orca did not start")
-            time.sleep(0.2)
         time.sleep(1)
         t1 = time.monotonic()
         p = Running("panel")

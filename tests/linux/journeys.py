@@ -625,6 +625,19 @@ def table_scrolls_with_its_sounds():
     table = wf.object("tree table")
     x, y, w, h = H.box(table)
     point = (x + w // 4, y + h // 2)
+    # Along one row: each cell is an entry of its own (the name, then the year beside it).
+    Atspi = H.atspi()
+    along = []
+    for column in (0, 1):
+        cell = Atspi.Table.get_accessible_at(table, 2, column)
+        mark = run.mark()
+        if column == 0:
+            rest_then(*H.middle(cell))
+        else:
+            move(*H.middle(cell))
+        along.append(said_like(run, cell.get_name(), mark))
+        H.expect(len(event_notes(run, mark, 204)) == 1, "no ListBoxHit over the cell %r" % cell.get_name())
+        time.sleep(0.4)
     rest_then(*point)
     time.sleep(0.6)
     mark = run.mark()
@@ -644,7 +657,8 @@ def table_scrolls_with_its_sounds():
         H.expect(got == [want], "after the wheel (button %s) the scroll sounds were %r" % (button, got))
         said.append(run.speech_since(step)[-1])
     H.expect(not event_notes(run, mark, 231), "NewWindow struck while the pointer stayed in the table")
-    return "wheel down: ScrollDown, then %r; wheel up: ScrollUp, then %r; no NewWindow" % tuple(said)
+    return "along a row %r, each with ListBoxHit; wheel down: ScrollDown, then %r; wheel up: ScrollUp, then %r; " \
+        "no NewWindow" % (along, said[0], said[1])
 
 
 def open_menu_item():

@@ -830,7 +830,13 @@ class Reader final : public AtspiReader {
       if (index < 0 || !table) return index;
       return calls.Try([&](GError** er) { return atspi_table_get_row_at_index(table, index, er); }).value_or(-1);
     };
-    if (entry) e.index = rowOf(entry);
+    if (entry) {
+      e.index = rowOf(entry);
+      // Each cell of a table is an entry of its own: moving along a row reads each cell.
+      if (table && e.index >= 0) {
+        e.cell = calls.Try([&](GError** er) { return atspi_accessible_get_index_in_parent(entry, er); }).value_or(-1);
+      }
+    }
     if (table) {
       e.count = calls.Try([&](GError** er) { return atspi_table_get_n_rows(table, er); }).value_or(-1);
     } else {

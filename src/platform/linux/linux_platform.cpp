@@ -235,7 +235,7 @@ class LinuxReading final : public ReadingService {
     return a ? lin::ListPositionOf(*a) : lin::ListPositionOf({});
   }
   std::optional<std::string> ListEntryText(Hwnd list, std::int32_t index) override {
-    if (!Answered(list) || !s_.answer->entry || s_.answer->entry->index != index) return std::nullopt;
+    if (!Answered(list) || !s_.answer->entry || lin::ListPositionOf(*s_.answer).index != index) return std::nullopt;
     return s_.answer->name;
   }
   IconPosition IconAt(Point screen, Hwnd) override {
@@ -243,7 +243,7 @@ class LinuxReading final : public ReadingService {
     return a ? lin::IconPositionOf(*a) : IconPosition{};
   }
   std::string IconText(Hwnd view, std::int32_t item) override {
-    if (!Answered(view) || !s_.answer->entry || s_.answer->entry->index != item || item < 0) return "";
+    if (!Answered(view) || !s_.answer->entry || lin::IconPositionOf(*s_.answer).item != item || item < 0) return "";
     return s_.answer->name;
   }
   FieldLine FieldLineAt(Point screen, Hwnd, const AccessibleSeen&, std::int32_t) override {
@@ -783,6 +783,12 @@ class GtkToolkit final : public Toolkit {
     if (!t->s_.input->TakeActivity()) return G_SOURCE_CONTINUE;
     t->wakeSource_ = 0;  // this source ends with the return below
     t->Wake();
+    // The tick at once (it comes within the interval of the move, as every first tick after
+    // one does): the pointer's arrival is read now, not one interval later.
+    if (t->timerSource_ != 0) {
+      t->StopTimerSource();
+      OnTick(t);
+    }
     return G_SOURCE_REMOVE;
   }
   static gboolean OnSleepCheck(gpointer self) {

@@ -9,6 +9,10 @@ namespace {
 
 bool Found(const AccessibleAtPoint& a) { return a.status == LookupStatus::Found; }
 
+// The entry's number: a table's cells are told apart (each is read), a list's rows and a
+// view's icons by their index.
+std::int32_t EntryNumber(const EntryAtPoint& e) { return e.index >= 0 && e.cell >= 0 ? e.cell : e.index; }
+
 }  // namespace
 
 std::string ObjectWindowKey(const AccessibleAtPoint& a) {
@@ -78,7 +82,7 @@ ListPosition ListPositionOf(const AccessibleAtPoint& a) {
     out.outside = true;
     return out;
   }
-  out.index = a.entry->index;
+  out.index = EntryNumber(*a.entry);
   out.outside = a.entry->index < 0;
   if (a.entry->firstVisible >= 0) out.topIndex = a.entry->firstVisible;
   return out;
@@ -87,7 +91,7 @@ ListPosition ListPositionOf(const AccessibleAtPoint& a) {
 IconPosition IconPositionOf(const AccessibleAtPoint& a) {
   IconPosition out;
   if (!Found(a) || !a.entry) return out;
-  out.item = a.entry->index;
+  out.item = EntryNumber(*a.entry);
   out.onIcon = a.entry->index >= 0;
   if (out.onIcon) out.text = a.name;
   return out;

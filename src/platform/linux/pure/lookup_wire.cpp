@@ -117,6 +117,7 @@ std::vector<std::string> Extensions(const AccessibleAtPoint& a) {
     add("e-index", std::to_string(a.entry->index));
     add("e-first", std::to_string(a.entry->firstVisible));
     add("e-count", std::to_string(a.entry->count));
+    if (a.entry->cell != -1) add("e-cell", std::to_string(a.entry->cell));
   }
   return out;
 }
@@ -166,6 +167,7 @@ bool ReadExtension(const std::string& field, AccessibleAtPoint& a) {
   if (key == "e-index") return number(entryPart().index);
   if (key == "e-first") return number(entryPart().firstVisible);
   if (key == "e-count") return number(entryPart().count);
+  if (key == "e-cell") return number(entryPart().cell);
   return true;
 }
 

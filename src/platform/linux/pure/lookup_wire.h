@@ -65,6 +65,8 @@ struct EntryAtPoint {
   std::int32_t index = -1;         // its row (or icon) index; -1 when the point is on no entry
   std::int32_t firstVisible = -1;  // the first visible row's index; -1 when unknown
   std::int32_t count = -1;         // the number of rows (icons); -1 when unknown
+  std::int32_t cell = -1;          // in a table, the cell's index among the table's children (one
+                                   // per cell, whatever its row and column); -1 in lists
   bool operator==(const EntryAtPoint&) const = default;
 };
 
