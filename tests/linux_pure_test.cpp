@@ -512,6 +512,17 @@ TEST(LinuxAnswerReading, DocksAreTheTaskBarAndDesktopWindowsLieOnTheDesktop) {
   EXPECT_EQ(area.place, WindowArea::Place::OnDesktop);
   EXPECT_EQ(area.caption, "GTK+ Widget Factory");  // no title: the top level's name
   EXPECT_EQ(area.topLevel, 0u);
+  // The desktop's icons are its icon view: no area, no top level (as over the icon view on
+  // Windows), and one view whichever desktop window shows them.
+  a.kind = ObjectKind::Icon;
+  area = AreaOfAnswer(a, 42);
+  EXPECT_EQ(area.place, WindowArea::Place::Elsewhere);
+  EXPECT_EQ(area.caption, "");
+  EXPECT_EQ(area.topLevel, 0u);
+  EXPECT_EQ(ObjectWindowKey(a), kDesktopIconsKey);
+  a.windowId = 77;
+  a.objectId = ":1.9/other";
+  EXPECT_EQ(ObjectWindowKey(a), kDesktopIconsKey);
   a.status = LookupStatus::NoWindow;
   area = AreaOfAnswer(a, 42);
   EXPECT_EQ(area.place, WindowArea::Place::Elsewhere);

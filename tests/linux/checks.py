@@ -773,7 +773,8 @@ class Program:
                                      stderr=subprocess.STDOUT, env=dict(os.environ, **(env or {})))
         end = time.monotonic() + 20
         while self.app() is None or not self.showing():
-            expect(time.monotonic() < end and self.proc.poll() is None, "%s did not come up" % app_name)
+            expect(time.monotonic() < end and self.proc.poll() is None, "%s did not come up%s" % (
+                app_name, "" if self.proc.poll() is None else " (it ended, status %s)" % self.proc.returncode))
             time.sleep(0.2)
         time.sleep(0.5)
 

@@ -753,6 +753,53 @@ def featherpad_heard():
     return "heard " + "; ".join(heard)
 
 
+def desktop_icons_heard():
+    """The desktop's icons that PCManFM draws (GTK 2), through the whole program: "Desktop, "
+    before the first icon's name, NewIcon on each icon, OffIcon and "Desktop" on the empty
+    desktop between them, as over the Windows desktop."""
+    # PCManFM's desktop (GTK 2) crashes as it starts when any program that follows the
+    # accessibility bus's new applications runs (Orca 43 as much as this program): the desktop
+    # comes first, as in a session, and the program starts again after it.
+    running().stop()
+    desktop = os.path.join(os.environ["HOME"], "Desktop")
+    os.makedirs(os.path.join(desktop, "Photos"), exist_ok=True)
+    for name in ("Letter to Anna.txt", "Shopping list.txt"):
+        open(os.path.join(desktop, name), "w").close()
+    fm = H.Program(["pcmanfm", "--desktop", "--profile", "orvella-journey"], "pcmanfm",
+                   env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    heard = []
+    try:
+        run = STATE["run"] = Orvella()
+        ready(run)
+        end = time.monotonic() + 10
+        while True:
+            top = fm.app().get_child_at_index(0)
+            items = {o.get_name(): o for o in (top.get_child_at_index(i) for i in range(top.get_child_count()))}
+            if {"Photos", "Letter to Anna.txt"} <= set(items) or time.monotonic() > end:
+                break
+            time.sleep(0.3)
+        H.expect("Photos" in items and "Letter to Anna.txt" in items, "the desktop shows %r" % sorted(items))
+        x, y, w, h = H.box(top)
+        rest_then(*H.centre(H.widget("button", "Play")))
+        time.sleep(0.6)
+        for point, want in ((H.middle(items["Photos"]), "Desktop, Photos"),
+                            (H.middle(items["Letter to Anna.txt"]), "Letter too Anna dot txt"),  # as the text is prepared
+                            ((x + w // 2, y + h - 10), "Desktop")):
+            mark = run.mark()
+            move(*point)
+            said = said_like(run, want, mark)
+            time.sleep(0.3)
+            sounds = [H.EVENT_NAMES.get(e["data1"], str(e["data1"])) for e in run.events()[mark:]
+                      if e.get("ev") == "midi" and e.get("kind") == "note_on" and e.get("channel") == 12]
+            heard.append((said, sounds))
+        (_, first), (_, second), (_, empty) = heard
+        H.expect("NewIcon" in first and second == ["NewIcon"] and empty == ["OffIcon"],
+                 "the icon sounds: %r" % heard)
+    finally:
+        fm.stop()
+    return "heard " + "; ".join("%r <%s>" % (t, ",".join(s)) for t, s in heard)
+
+
 def faults_profile(name="profile-faults"):
     """Settings folders of their own, past the first start."""
     profile = os.path.join(RUN, name)
@@ -832,6 +879,7 @@ def checks(helpers):
         # Ends the widget factory.
         ("orvella: an open menu's item", open_menu_item),
         ("orvella: FeatherPad (Qt 5) heard", featherpad_heard),
+        ("orvella: the desktop's icons (PCManFM)", desktop_icons_heard),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),
         ("orvella: no synthesizer, the MIDI question", no_synthesizer),
         ("orvella: no speech server, said so, the end", no_speech_server),

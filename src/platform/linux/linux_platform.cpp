@@ -216,8 +216,12 @@ class LinuxReading final : public ReadingService {
   std::string AncestorCaption(Hwnd window, Hwnd) override {
     return Answered(window) ? lin::CaptionOf(*s_.answer) : "";
   }
-  // An X11 desktop has no icon view window of its own.
-  DesktopView FindDesktopView() override { return {}; }
+  // The icons of a window of the desktop type (a file manager draws the desktop's icons in
+  // one) are the desktop's icon view, whenever such a window comes.
+  DesktopView FindDesktopView() override {
+    const Hwnd icons = HandleFor(lin::kDesktopIconsKey);
+    return DesktopView{icons, icons};
+  }
   std::optional<std::string> MenuItemAt(Point screen, Hwnd, const AccessibleSeen&) override {
     const auto& a = s_.LookUp(screen);
     return a ? lin::MenuItemOf(*a) : std::nullopt;

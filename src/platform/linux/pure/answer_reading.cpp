@@ -11,12 +11,16 @@ bool Found(const AccessibleAtPoint& a) { return a.status == LookupStatus::Found;
 
 // The entry's number: a table's cells are told apart (each is read), a list's rows and a
 // view's icons by their index.
+// The desktop's icons, or the empty desktop between them.
+bool OnDesktopIcons(const AccessibleAtPoint& a) { return a.windowType == "desktop" && a.kind == ObjectKind::Icon; }
+
 std::int32_t EntryNumber(const EntryAtPoint& e) { return e.index >= 0 && e.cell >= 0 ? e.cell : e.index; }
 
 }  // namespace
 
 std::string ObjectWindowKey(const AccessibleAtPoint& a) {
   if (!Found(a)) return "";
+  if (OnDesktopIcons(a)) return kDesktopIconsKey;
   const bool inView = a.kind == ObjectKind::ListEntry || a.kind == ObjectKind::Icon;
   if (inView && !a.containerId.empty()) return "obj\x1f" + a.containerId;
   if (!a.objectId.empty()) return "obj\x1f" + a.objectId;
@@ -51,6 +55,8 @@ WindowArea AreaOfAnswer(const AccessibleAtPoint& a, Hwnd topLevel) {
   if (a.status == LookupStatus::NoWindow) return area;
   if (a.windowType == "dock") {
     area.place = WindowArea::Place::TaskBar;
+  } else if (OnDesktopIcons(a)) {
+    // The desktop's icon view itself: no area of its own, no top-level window.
   } else if (a.windowType == "desktop") {
     area.place = WindowArea::Place::OnDesktop;
     area.caption = CaptionOf(a);

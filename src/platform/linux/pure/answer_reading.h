@@ -18,7 +18,10 @@ namespace orv::lin {
 // bus; an entry of a list, table, tree or icon view lies in the view's window, as on Windows,
 // where the list is the window and its entries are not: going from entry to entry is no new
 // window, and the view's first visible row is compared within it.
+// The icons of a desktop window (a file manager draws the desktop's icons in one) are the
+// desktop's icon view, whichever window shows them: they all have this key.
 std::string ObjectWindowKey(const AccessibleAtPoint& answer);
+inline constexpr const char* kDesktopIconsKey = "desktop-icons";
 
 // The reading the object gets. Scroll bars, sliders and menu items are read as controls:
 // their role words and value say what they are (an open menu's item is read before).
