@@ -176,10 +176,33 @@ class Desk:
 
     # --- the programs --------------------------------------------------------------------------
     def spawn(self, *command, cwd=None):
+        # Each program's Wine output kept, so that a program that ends unasked can be told
+        # from one that crashed (Wine writes an unhandled fault there).
+        name = re.sub(r"[^A-Za-z0-9]+", "-", command[0].split("\\")[-1]).strip("-") or "program"
+        out = os.path.join(self.logs, "spawned-%s-%d.log" % (name, len(self.children)))
         p = subprocess.Popen(["wine"] + list(command), cwd=cwd, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+                             stderr=open(out, "wb"))
+        p.output_log = out
+        p.command = command
         self.children.append(p)
         return p
+
+    def ended_children(self):
+        """The programs started here that have ended: each with its exit status and the
+        first lines of its Wine output that tell of a fault."""
+        out = []
+        for p in self.children:
+            if p.poll() is None:
+                continue
+            faults = []
+            try:
+                with open(p.output_log, "rb") as f:
+                    faults = [l.strip() for l in f.read().decode("utf-8", "replace").splitlines()
+                              if "Unhandled" in l or "fault" in l or "err:" in l][:3]
+            except OSError:
+                pass
+            out.append("%s exit %s%s" % (p.command[0], p.returncode, (": " + " | ".join(faults)) if faults else ""))
+        return out
 
     def wait_window(self, cls, title, seconds=15):
         r = self.probe("wait", cls or "-", title or "-", int(seconds * 1000))
@@ -1724,7 +1747,8 @@ def soak(desk, exe, bits):
     check("Unhandled" not in console, "Wine reported a fault of the program: see %s" % run.console)
     # A program that has ended (minimised or covered ones still count as there).
     gone = programs - {w["class"] for w in desk.probe("tree")["windows"]}
-    check(not gone, "programs gone during the soak: %r" % sorted(gone))
+    check(not gone, "programs gone during the soak: %r (ended: %s)" % (sorted(gone), "; ".join(desk.ended_children())
+                                                                     or "none of those started here"))
     texts = [e["text"] for e in desk.speech.since(mark, pid=run.pid, call="Speak") if e["text"].strip()]
     repeats = sum(1 for a, b in zip(texts, texts[1:]) if a == b)
     check(texts, "nothing was said during the soak")
