@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/win_constants.h"
 #include "render/picture.h"
 #include "render/sound_track.h"
 #include "scenario/narration.h"
@@ -224,7 +223,7 @@ int Say(const std::vector<std::string>& args) {
   orv::sim::SimSession session;
   auto& m = session.mouse();
   auto& desk = session.desk();
-  if (shift) desk.KeyDown(0, orv::win::VK_SHIFT);
+  if (shift) desk.KeyDown(0, orv::sim::KeyCodeOf(orv::Key::Shift));
   m.speech.Sapi5 = desk.platform().engines.CreateSapi5Voice();
   m.speech.SapiVersion = 5;
   m.dispatcher.mOfficialClassName = className;

@@ -6,7 +6,6 @@
 #include <regex>
 
 #include "core/command_table.h"
-#include "platform/windows/win_constants.h"
 #include "text/text.h"
 
 namespace orv::sim {
@@ -41,9 +40,9 @@ std::string CommandWords(const std::string& control) {
 
 std::string AnswerWord(int code) {
   switch (code) {
-    case win::IDYES: return "Yes";
-    case win::IDNO: return "No";
-    case win::IDCANCEL: return "Cancel";
+    case box::kAnswerYes: return "Yes";
+    case box::kAnswerNo: return "No";
+    case box::kAnswerCancel: return "Cancel";
     default: return "OK";
   }
 }
@@ -287,11 +286,11 @@ class Teller {
     if (ev == "hook") {
       // Where the timeline is known its clicks are told already; the hook's view is detail.
       if (!r_.actions.empty() && !o_.all) return;
-      const auto m = e.value("message", 0u);
-      const char* what = m == win::WM_LBUTTONDOWN ? "presses the left button"
-                         : m == win::WM_RBUTTONDOWN ? "presses the right button"
-                         : m == win::WM_LBUTTONDBLCLK ? "double-clicks"
-                         : nullptr;
+      const auto b = HookButtonEvent(e.value("message", 0u));
+      const char* what = nullptr;
+      if (b && b->button == MouseButton::Left && b->action == ButtonAction::Down) what = "presses the left button";
+      if (b && b->button == MouseButton::Right && b->action == ButtonAction::Down) what = "presses the right button";
+      if (b && b->button == MouseButton::Left && b->action == ButtonAction::Double) what = "double-clicks";
       if (!what) return;
       if (r_.actions.empty()) return Emit(at, "USER", what);
       return Quiet(at, std::string("the click hook sees: ") + what);

@@ -6,7 +6,6 @@
 #include <map>
 #include <sstream>
 
-#include "platform/windows/win_constants.h"
 #include "scenario/runner.h"
 #include "text/text.h"
 
@@ -167,7 +166,7 @@ std::string WhatLiesAt(SimDesktop& d, Point p) {
   while (top->parent && d.Window(top->parent)) top = d.Window(top->parent);
   const Point client{p.x - w->rect.left, p.y - w->rect.top};
   std::optional<SimAccessible> a;
-  const bool held = d.KeyIsDown(win::VK_LBUTTON, d.now()) || d.KeyIsDown(0x02, d.now()) || d.KeyIsDown(0x04, d.now());
+  const bool held = AnyButtonDown(d, d.now());
   if (w->control && !held) a = w->control->AccessibleAt(d, *w, client);
   if (!a) {
     for (const auto& [rect, part] : w->accessibleParts) {

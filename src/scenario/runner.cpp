@@ -9,7 +9,6 @@
 #include <random>
 
 #include "core/command_table.h"
-#include "platform/windows/win_constants.h"
 #include "scenario/run_description.h"
 #include "text/text.h"
 
@@ -41,11 +40,11 @@ int KeyCode(const Field& f) {
   if (f.IsNumber()) return static_cast<int>(f.Int(1, 254));
   const auto name = f.String();
   const auto n = text::ToLower(name);
-  if (n == "ctrl" || n == "control") return win::VK_CONTROL;
-  if (n == "shift") return win::VK_SHIFT;
-  if (n == "left" || n == "lbutton") return win::VK_LBUTTON;
-  if (n == "right" || n == "rbutton") return 0x02;
-  if (n == "middle" || n == "mbutton") return 0x04;
+  if (n == "ctrl" || n == "control") return KeyCodeOf(Key::Control);
+  if (n == "shift") return KeyCodeOf(Key::Shift);
+  if (n == "left" || n == "lbutton") return ButtonKey("left");
+  if (n == "right" || n == "rbutton") return ButtonKey("right");
+  if (n == "middle" || n == "mbutton") return ButtonKey("middle");
   // A virtual-key number, written in decimal or as 0x...
   char* end = nullptr;
   errno = 0;
@@ -119,13 +118,13 @@ SimDialogAnswer ReadAnswer(const Field& j) {
   if (auto code = j.Find("code")) {
     a.code = static_cast<std::int32_t>(code->Int(INT32_MIN, INT32_MAX));
   } else if (answer == "yes") {
-    a.code = win::IDYES;
+    a.code = box::kAnswerYes;
   } else if (answer == "no") {
-    a.code = win::IDNO;
+    a.code = box::kAnswerNo;
   } else if (answer == "cancel") {
-    a.code = win::IDCANCEL;
+    a.code = box::kAnswerCancel;
   } else {
-    a.code = win::IDOK;
+    a.code = box::kAnswerOk;
   }
   return a;
 }
@@ -307,14 +306,7 @@ void ConfigureDesktop(SimDesktop& desk, const Field& run) {
   if (auto f = run.Find("start_time")) desk.startTimeOfDay = ParseTimeOfDay(*f);
   if (auto f = run.Find("clock_read_cost_us")) desk.clockReadCost = f->Number(0, 1'000'000);
   desk.timerCanSleep = run.Bool("timer_sleeps", true);
-  if (auto s = run.Find("screen")) {
-    desk.screenWidth = static_cast<std::int32_t>(s->Int("width", 1, kMaxPixels, desk.screenWidth));
-    desk.screenHeight = static_cast<std::int32_t>(s->Int("height", 1, kMaxPixels, desk.screenHeight));
-    desk.twipsPerPixel = s->Number("twips_per_pixel", 0.01, 1440, desk.twipsPerPixel);
-    desk.screenQueryFails = s->Bool("query_fails", false);
-    desk.displayScale = s->Number("scale", 0.25, 8, desk.displayScale);
-    desk.systemScale = s->Number("system_scale", 0, 8, desk.systemScale);
-  }
+  if (auto s = run.Find("screen")) desk.ConfigureScreen(*s);
   if (auto f = run.Find("pointer")) desk.MovePointer(0, ReadPoint(*f));
   if (auto m = run.Find("midi")) {
     desk.midiDevices = static_cast<std::uint32_t>(m->Int("devices", 0, UINT32_MAX, desk.midiDevices));

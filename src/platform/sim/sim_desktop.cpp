@@ -39,6 +39,33 @@ int ButtonKey(const std::string& button) {
   return win::VK_LBUTTON;
 }
 
+int KeyCodeOf(Key key) {
+  switch (key) {
+    case Key::Control: return win::VK_CONTROL;
+    case Key::Shift: return win::VK_SHIFT;
+    case Key::LeftButton: return win::VK_LBUTTON;
+  }
+  return 0;
+}
+
+bool AnyButtonDown(const SimDesktop& desk, Micros t) {
+  for (const char* b : {"left", "right", "middle"}) {
+    if (desk.KeyIsDown(ButtonKey(b), t)) return true;
+  }
+  return false;
+}
+
+std::optional<ButtonEvent> HookButtonEvent(std::uint32_t message) { return windows::ButtonEventForMessage(message); }
+
+void SimDesktop::ConfigureScreen(const Field& s) {
+  screenWidth = static_cast<std::int32_t>(s.Int("width", 1, kMaxPixels, screenWidth));
+  screenHeight = static_cast<std::int32_t>(s.Int("height", 1, kMaxPixels, screenHeight));
+  twipsPerPixel = s.Number("twips_per_pixel", 0.01, 1440, twipsPerPixel);
+  screenQueryFails = s.Bool("query_fails", false);
+  displayScale = s.Number("scale", 0.25, 8, displayScale);
+  systemScale = s.Number("system_scale", 0, 8, systemScale);
+}
+
 struct SimDesktop::Impl {
   explicit Impl(SimDesktop& d)
       : windows(d),

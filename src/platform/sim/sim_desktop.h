@@ -294,6 +294,8 @@ class SimDesktop {
   std::vector<Json> Events(const std::string& ev) const;
 
   // --- screen ---
+  // The screen as a scenario's "screen" object describes it (size, logical units, scaling).
+  void ConfigureScreen(const Field& screen);
   std::int32_t screenWidth = 800, screenHeight = 600;
   double twipsPerPixel = 15;
   bool screenQueryFails = false;
@@ -516,5 +518,12 @@ class SimDesktop {
 
 // Mouse button name to its virtual key.
 int ButtonKey(const std::string& button);
+// One of the program's keys as the simulated keyboard's code (the desktop imitates Windows'
+// virtual keys, and its scenarios and transcripts carry them).
+int KeyCodeOf(Key key);
+// Whether any mouse button is held at the time.
+bool AnyButtonDown(const SimDesktop& desk, Micros t);
+// The button event a click hook's message (in a transcript) stands for.
+std::optional<ButtonEvent> HookButtonEvent(std::uint32_t message);
 
 }  // namespace orv::sim
