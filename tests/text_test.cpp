@@ -22,6 +22,12 @@ TEST(Text, CharacterWiseOperationsCountCharactersNotBytes) {
   // Y with diaeresis is the one capital whose small letter lies in another block.
   EXPECT_EQ(ToLower("ŸŹŶ"), "ÿźŷ");
   EXPECT_EQ(ToUpper("ÿźŷ"), "ŸŹŶ");
+  // Plain ASCII (the fast path) keeps every other byte, control characters and NUL included.
+  using namespace std::string_literals;
+  EXPECT_EQ(ToLower("SysListView32 \t@[`{\0Z"s), "syslistview32 \t@[`{\0z"s);
+  EXPECT_EQ(ToUpper("Edit-1 @[`{\0z"s), "EDIT-1 @[`{\0Z"s);
+  // One letter outside ASCII takes the whole text the long way, with the same result for the rest.
+  EXPECT_EQ(ToLower("ABC É"), "abc é");
 }
 
 TEST(Text, ReplaceScansOnceLeftToRight) {

@@ -81,7 +81,13 @@ std::string FromCodePoint(char32_t c) {
 std::string FromCodePoints(std::u32string_view cps) {
   std::string out;
   out.reserve(cps.size());
-  for (char32_t c : cps) out += FromCodePoint(c);
+  for (char32_t c : cps) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += FromCodePoint(c);
+    }
+  }
   return out;
 }
 
@@ -259,13 +265,37 @@ char32_t UpperChar(char32_t c) {
 
 bool IsLetter(char32_t c) { return LowerChar(c) != UpperChar(c); }
 
+namespace {
+bool IsAscii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+}  // namespace
+
+// Class names and most texts are plain ASCII: those change case byte by byte.
 std::string ToLower(std::string_view s) {
+  if (IsAscii(s)) {
+    std::string out(s);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+  }
   auto cps = ToCodePoints(s);
   for (auto& c : cps) c = LowerChar(c);
   return FromCodePoints(cps);
 }
 
 std::string ToUpper(std::string_view s) {
+  if (IsAscii(s)) {
+    std::string out(s);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return out;
+  }
   auto cps = ToCodePoints(s);
   for (auto& c : cps) c = UpperChar(c);
   return FromCodePoints(cps);
