@@ -234,7 +234,7 @@ TEST_F(Speaking, SpeakIfNewSaysATextOnceUntilSomethingElseIsSaid) {
 }
 
 TEST_F(Speaking, ABlankIsRecordedButNotSaidAndAPrefixWaits) {
-  m.prep.SpeechPrefix = "Desktop, ";
+  m.prep.PrefixNextText("Desktop, ");
   const auto before = s.Spoken().size();
   m.speech.SpeakIfNew(std::string(" "));
   EXPECT_EQ(m.speech.LastSpokenText, " ");
@@ -280,7 +280,7 @@ TEST_F(Speaking, SpeakAndWaitReturnsWhenTheTextHasBeenSaid) {
 TEST_F(Speaking, MutedKeepsAllBookkeepingAndSendsNothing) {
   m.speech.VoiceMuted = true;
   const auto count = s.Events("speech").size();
-  m.prep.SpeechPrefix = "Tasck-Bar-";
+  m.prep.PrefixNextText("Tasck-Bar-");
   std::string text = "Start";
   m.speech.SpeakIfNew(text);
   EXPECT_EQ(m.speech.LastSpokenText, "Start");

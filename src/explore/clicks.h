@@ -22,6 +22,8 @@ class ClickAnnouncer {
 
   void OnButtonEvent(ButtonEvent event);
   void AnnouncePendingClick();
+  // A click word waiting to be said is dropped: what is said instead of it covers it.
+  void DropWaitingWord() { ClickText.clear(); }
 
  private:
   Mouse& m_;

@@ -48,7 +48,7 @@ void HelpTexts::SpeakAndShowInstructions() {
 bool HelpTexts::Pause() {
   const bool timerWasOn = m_.Timer1Enabled();
   m_.SetTimer1(false);
-  m_.clicks.ClickText.clear();
+  m_.clicks.DropWaitingWord();
   m_.midi.StopChannelNote(kHorizontalChannel);
   m_.midi.StopChannelNote(kVerticalChannel);
   return timerWasOn;

@@ -41,8 +41,8 @@ void SpeechEngine::SpeakIfNew(std::string& text, TextOrigin origin) {
   if (text == LastSpokenText) return;
   LastSpokenText = text;
   if (text::IsBlank(text)) return;  // a waiting prefix stays for the next text
-  text = m_.prep.SpeechPrefix + m_.prep.PrepareSpeechText(text);
-  m_.prep.SpeechPrefix.clear();
+  const std::string prepared = m_.prep.PrepareSpeechText(text);
+  text = m_.prep.TakePrefix() + prepared;
   SendText(text);
 }
 
@@ -51,7 +51,7 @@ void SpeechEngine::SpeakNow(const std::string& message) {
   const std::string text = message;
   LastSpokenText = kMarker;
   if (text::IsBlank(text)) return;
-  m_.clicks.ClickText.clear();
+  m_.clicks.DropWaitingWord();
   SendText(text);
 }
 

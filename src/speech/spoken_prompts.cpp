@@ -11,7 +11,7 @@ std::int32_t SpokenPrompts::SpokenMsgBox(const std::string& prompt, std::int32_t
   const std::string spoken = text::Replace(prompt, "\r\n", " ");
   const bool timerWasOn = m_.Timer1Enabled();
   m_.SetTimer1(false);
-  m_.clicks.ClickText.clear();
+  m_.clicks.DropWaitingWord();
   switch (buttons) {
     case box::kOk:
       m_.speech.SpeakNow(spoken + " Hit Enter.");
@@ -37,7 +37,7 @@ std::string SpokenPrompts::SpokenInputBox(const std::string& prompt, const std::
   m_.SetTimer1(false);
   std::string spoken = prompt;
   if (defaultText && !defaultText->empty()) spoken += ", default = " + *defaultText + ".";
-  m_.clicks.ClickText.clear();
+  m_.clicks.DropWaitingWord();
   m_.speech.SpeakNow(spoken + " When you're done typing it, please hit enter.");
   const std::string answer = m_.os.toolkit.InputBox(prompt, title, defaultText.value_or(""));
   m_.speech.SpeakNow("Thank you.");

@@ -27,7 +27,7 @@ void VoiceCommands::ChangeSpeed(bool faster) {
   m_.PumpMessages();
   speech.SpeakIfNew(std::string(faster ? "speeding up voice" : "slowing down voice"), TextOrigin::Program);
   m_.settings.WriteSettings();
-  m_.clicks.ClickText.clear();
+  m_.clicks.DropWaitingWord();
 }
 
 void VoiceCommands::cmdSlowDownVoice_Click() { ChangeSpeed(false); }
