@@ -62,6 +62,22 @@ TEST(SlowPrograms, AWindowThatAnswersLateNeverWritesIntoReleasedMemory) {
   }
 }
 
+// The user rests with the pointer on the slow window: what it was lent goes back once it has
+// answered, without waiting for the next move.
+TEST(SlowPrograms, WhatALateWindowWasLentGoesBackWhileThePointerRests) {
+  ExploreRun run(SlowScene("lv", win::LVM_GETITEMW));
+  ASSERT_TRUE(run.started);
+  run.IdentifyAt({148, 120});
+  ASSERT_EQ(run.desk().Events("message_timed_out").size(), 1u);
+  EXPECT_FALSE(run.desk().blocks.empty()) << "nothing was kept for the late answer";
+  // The pointer stays where it is: the settling ticks ask the window again (each waits for
+  // it), then the rest begins while its last late answer is still due.
+  run.Run(8000);
+  ASSERT_FALSE(run.desk().Events("late_answer").empty());
+  EXPECT_TRUE(run.desk().Events("released_block_used").empty());
+  EXPECT_TRUE(run.desk().blocks.empty()) << run.desk().blocks.size() << " blocks still lent at rest";
+}
+
 // The pointer sweeping a row of a window, a jump every 30 ms from one tone cell to the next
 // and back (cells are 40 pixels wide on this 800-pixel screen).
 void Sweep(Json& timeline, double fromMs, double toMs, std::int32_t y) {

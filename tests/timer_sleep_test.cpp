@@ -124,8 +124,12 @@ TEST(TimerSleep, TheRestTicksElevenTimesThenTheTimerSleeps) {
   ASSERT_TRUE(r.started);
   ASSERT_TRUE(r.session->RunFor(5000));
   const auto ticks = r.TicksBetween(10, 5000);
-  ASSERT_EQ(ticks.size(), 12u);  // the movement tick, then eleven still ticks
-  EXPECT_LT(ticks.back(), 10 + 12 * 30.0);
+  // The movement tick, eleven still ticks, then one look every two seconds of sleep (within
+  // an interval of its time: the timer keeps its cadence).
+  ASSERT_EQ(ticks.size(), 14u);
+  EXPECT_LT(ticks[11], 10 + 12 * 30.0);
+  EXPECT_NEAR(ticks[12] - ticks[11], 2000, 30);
+  EXPECT_NEAR(ticks[13] - ticks[12], 2010, 30);
   EXPECT_TRUE(r.session->desk().timerPaused);
   EXPECT_TRUE(r.session->mouse().Timer1Enabled());
   EXPECT_FALSE(r.session->mouse().PointerActive);

@@ -81,6 +81,7 @@ void Mouse::PollPointer() {
       StillTicks += 1;
       if (StillTicks > 10) {
         StillTicks = 11;
+        os.reading.TidyAtRest();
         if (TonesStopPending && midi.MidiOpen) {
           midi.StopChannelNote(kHorizontalChannel);
           midi.StopChannelNote(kVerticalChannel);

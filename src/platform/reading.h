@@ -138,6 +138,9 @@ class ReadingService {
   // At the start of each identification (a program that has answered again since the last
   // one is asked again from now on).
   virtual void BeginReading() = 0;
+  // At rest (the pointer still, nothing read): what was kept for a program that did not
+  // answer in time, and has answered since, is let go of now rather than at the next reading.
+  virtual void TidyAtRest() {}
   virtual PointedWindow WindowAt(Point screen) = 0;
   virtual AccessibleProperties AccessibleAt(Point screen) = 0;
   // Whether the window's program is asked at all: false while it has not answered an

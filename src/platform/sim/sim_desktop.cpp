@@ -242,6 +242,9 @@ std::optional<Micros> SimDesktop::NextWake() const {
   // Ctrl and Shift (either of each: the keyboard hook sees both) and the mouse buttons.
   static constexpr int kWakeKeys[] = {win::VK_LBUTTON, 0x02, 0x04, 0x05, 0x06, win::VK_SHIFT,
                                       win::VK_CONTROL, 0xA0, 0xA1, 0xA2, 0xA3};
+  // A sleeping timer looks once two seconds after it went to sleep, as the programs' own do
+  // (a pointer moved by another program makes no input), and sleeps again if nothing moved.
+  consider(timerPausedAt + kSleepCheckMicros);
   for (const int vk : kWakeKeys) {
     auto it = keys_.find(vk);
     if (it == keys_.end()) continue;

@@ -451,6 +451,7 @@ class SimDesktop {
   // The first moment after the timer went to sleep at which an input that wakes it arrives;
   // nullopt when none is scheduled.
   std::optional<Micros> NextWake() const;
+  static constexpr Micros kSleepCheckMicros = 2'000'000;
   void WakeTimer() { timerPaused = false; }
   bool panelMinimized = false;
   int modalDepth = 0;

@@ -56,6 +56,9 @@ WindowsReading::WindowsReading(const WindowsSystem& system) : guard_(system) {}
 
 void WindowsReading::BeginReading() { guard_.CheckProbes(); }
 
+// The blocks lent to a program that has answered since go back to it while the user rests.
+void WindowsReading::TidyAtRest() { guard_.CheckProbes(); }
+
 PointedWindow WindowsReading::WindowAt(Point screen) {
   PointedWindow found;
   found.window = windows().WindowFromPoint(screen);

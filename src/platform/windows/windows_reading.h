@@ -25,6 +25,7 @@ class WindowsReading final : public ReadingService {
   explicit WindowsReading(const WindowsSystem& system);
 
   void BeginReading() override;
+  void TidyAtRest() override;
   PointedWindow WindowAt(Point screen) override;
   AccessibleProperties AccessibleAt(Point screen) override;
   bool Answering(Hwnd window) override;
