@@ -825,17 +825,19 @@ class Reader final : public AtspiReader {
       return e;
     }
     AtspiTable* table = atspi_accessible_get_table_iface(container);
-    const auto rowOf = [&](AtspiAccessible* item) -> gint {
-      const gint index = calls.Try([&](GError** er) { return atspi_accessible_get_index_in_parent(item, er); }).value_or(-1);
+    const auto inParent = [&](AtspiAccessible* item) -> gint {
+      return calls.Try([&](GError** er) { return atspi_accessible_get_index_in_parent(item, er); }).value_or(-1);
+    };
+    const auto rowAt = [&](gint index) -> gint {
       if (index < 0 || !table) return index;
       return calls.Try([&](GError** er) { return atspi_table_get_row_at_index(table, index, er); }).value_or(-1);
     };
+    const auto rowOf = [&](AtspiAccessible* item) { return rowAt(inParent(item)); };
     if (entry) {
-      e.index = rowOf(entry);
+      const gint index = inParent(entry);
+      e.index = rowAt(index);
       // Each cell of a table is an entry of its own: moving along a row reads each cell.
-      if (table && e.index >= 0) {
-        e.cell = calls.Try([&](GError** er) { return atspi_accessible_get_index_in_parent(entry, er); }).value_or(-1);
-      }
+      if (table && e.index >= 0) e.cell = index;
     }
     if (table) {
       e.count = calls.Try([&](GError** er) { return atspi_table_get_n_rows(table, er); }).value_or(-1);
