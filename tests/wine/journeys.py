@@ -1238,7 +1238,14 @@ def hung_program(desk, exe, bits):
     play = center(desk.window("play")["rect"])
     desk.move(play[0] + 1, play[1])
     time.sleep(0.2)
-    # Onto the hung window and over it for six seconds.
+    # Onto the hung window, and over it for six seconds. Wine learns where the pointer is from
+    # the X events that the thread under it takes; over a hung thread it asks X itself only
+    # once its own position is 100 ms old, so the first move onto the hung window is seen late
+    # whatever the program does (the third move of every sweep that began on it waited 94-96
+    # ms for its tone, the moves after it less by each move's time): the sweep starts once
+    # that is past, as the waking sweep below does.
+    desk.move(*points[0])
+    time.sleep(0.2)
     start = time.time()
     hung = Sweep(desk, points).until(lambda: time.time() - start > 6)
     unheard = hung.longest_unheard(run, mark)
