@@ -909,6 +909,18 @@ def text_point(o, offset):
     return (e.x + max(e.width // 2, 0), e.y + max(e.height // 2, 0)), line.content, word.content
 
 
+def reader(look, lines):
+    """read(what, point, **want): the helper's answer at a point, found and as wanted, its
+    words added to the lines shown."""
+    def read(what, point, **want):
+        a = look.at(*point)
+        expect(a["status"] == "found", "%s: nothing found (%s)" % (what, a["status"]))
+        expect_read(a, what, **want)
+        lines.append("%-24s %s" % (what, heard(a)))
+        return a
+    return read
+
+
 def check_widget_factory_kinds():
     """gtk3-widget-factory: every kind of object on its first two pages, read at points found
     through AT-SPI; the exact words the helper read, one line each."""
@@ -918,12 +930,7 @@ def check_widget_factory_kinds():
     try:
         look = Lookups()
 
-        def read(what, point, **want):
-            a = look.at(*point)
-            expect(a["status"] == "found", "%s: nothing found (%s)" % (what, a["status"]))
-            expect_read(a, what, **want)
-            lines.append("%-24s %s" % (what, heard(a)))
-            return a
+        read = reader(look, lines)
 
         click(wf.object("radio button", "Page 1"))
         St = atspi().StateType
@@ -1040,12 +1047,7 @@ def check_featherpad_qt_kinds():
     try:
         look = Lookups()
 
-        def read(what, point, **want):
-            a = look.at(*point)
-            expect(a["status"] == "found", "%s: nothing found (%s)" % (what, a["status"]))
-            expect_read(a, what, **want)
-            lines.append("%-24s %s" % (what, heard(a)))
-            return a
+        read = reader(look, lines)
 
         file_menu = fp.object("menu item", "File")
         read("menu bar item", middle(file_menu), kind="menu-item", name="File")

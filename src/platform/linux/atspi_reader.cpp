@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace orv::lin {
@@ -174,48 +175,41 @@ class Calls {
  public:
   explicit Calls(int timeoutMs) : timeoutMs_(timeoutMs) {}
   template <typename F>
-  auto Run(F&& call) -> std::optional<decltype(call(static_cast<GError**>(nullptr)))> {
-    if (failed_) return std::nullopt;
-    GError* error = nullptr;
-    const auto t0 = Clock::now();
-    auto value = call(&error);
-    const bool slow = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= timeoutMs_ * 0.8;
-    if (error) g_error_free(error);
-    if (error || slow) {
-      failed_ = true;
-      timedOut_ = slow;
-      if constexpr (std::is_pointer_v<decltype(value)>) {
-        if (value) Release(value);
-      }
-      return std::nullopt;
-    }
-    return value;
+  auto Run(F&& call) {
+    return Call(std::forward<F>(call), true);
   }
   // A call that an object may refuse (an interface it lacks, a relation it does not have):
   // an error is an empty answer and the lookup goes on; only a call that was not answered
   // in time ends it.
   template <typename F>
-  auto Try(F&& call) -> std::optional<decltype(call(static_cast<GError**>(nullptr)))> {
-    if (failed_) return std::nullopt;
-    GError* error = nullptr;
-    const auto t0 = Clock::now();
-    auto value = call(&error);
-    const bool slow = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= timeoutMs_ * 0.8;
-    if (error) g_error_free(error);
-    if (error || slow) {
-      if (slow) failed_ = timedOut_ = true;
-      if constexpr (std::is_pointer_v<decltype(value)>) {
-        if (value) Release(value);
-      }
-      return std::nullopt;
-    }
-    return value;
+  auto Try(F&& call) {
+    return Call(std::forward<F>(call), false);
   }
   bool failed() const { return failed_; }
   bool timedOut() const { return timedOut_; }
   void MarkUnanswered() { failed_ = timedOut_ = true; }
 
  private:
+  template <typename F>
+  auto Call(F&& call, bool errorEnds) -> std::optional<decltype(call(static_cast<GError**>(nullptr)))> {
+    if (failed_) return std::nullopt;
+    GError* error = nullptr;
+    const auto t0 = Clock::now();
+    auto value = call(&error);
+    const bool slow = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= timeoutMs_ * 0.8;
+    if (error) g_error_free(error);
+    if (error || slow) {
+      if (slow || errorEnds) {
+        failed_ = true;
+        timedOut_ = slow;
+      }
+      if constexpr (std::is_pointer_v<decltype(value)>) {
+        if (value) Release(value);
+      }
+      return std::nullopt;
+    }
+    return value;
+  }
   static void Release(AtspiAccessible* a) { g_object_unref(a); }
   static void Release(AtspiRect* r) { g_free(r); }
   static void Release(gchar* s) { g_free(s); }
