@@ -4,6 +4,7 @@
 
 #include "core/program.h"
 #include "reader_fixture.h"
+#include "platform/windows/windows_classes.h"
 #include "speech/text_preparation.h"
 
 namespace orv {

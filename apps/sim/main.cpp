@@ -23,6 +23,7 @@
 #include "scenario/runner.h"
 #include "scenario/speech_timeline.h"
 #include "scenario/speech_timeline.h"
+#include "platform/windows/windows_classes.h"
 #include "speech/text_preparation.h"
 
 namespace {

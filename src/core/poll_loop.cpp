@@ -21,6 +21,7 @@ constexpr std::int32_t kEventSoundEndTick = 3;
 void Mouse::Timer1_Timer() {
   // A click word is said first, so that it follows the click as closely as a tick allows.
   clicks.AnnouncePendingClick();
+  dispatcher.TickStateCheck();
   // The keys are sampled once a tick; a press that came and went between two ticks still
   // counts as down.
   PrevCtrlDown = CtrlDown;
@@ -43,10 +44,12 @@ void Mouse::Timer1_Timer() {
     } else if (PointerActive) {
       SetTimer1(false);
       const auto& className = dispatcher.mOfficialClassName;
-      if (text::Contains(text::ToLower(className), "combo")) {
+      const std::string states = StateWords(acc.Properties().states);
+      if (dispatcher.Object().ctrlSaysClass) {
         speech.SpeakAndWait("It is a " + prep.GetSpokenClassName());
       } else if (!text::IsBlank(acc.maccRole)) {
-        speech.SpeakAndWait("It is a " + acc.maccRole + ". ");
+        // The role, and the states that go with it ("It is a check box, checked. ").
+        speech.SpeakAndWait("It is a " + acc.maccRole + (states.empty() ? "" : ", " + states) + ". ");
         if (!text::Contains(text::ToLower(acc.maccDescription), "menu")) speech.SpeakAndWait(acc.maccDescription);
       } else if (!text::IsBlank(className)) {
         speech.SpeakAndWait("It is a " + prep.GetSpokenClassName());
@@ -69,7 +72,8 @@ bool Mouse::NothingToDoUntilInput() {
   // With the MIDI device closed the rest never completes: PointerActive stays True, so the
   // Ctrl shortcut keeps working and the poll keeps running.
   return StillTicks > 10 && !TonesStopPending && !PointerActive && EventSoundTicks > 2 &&
-         clicks.ClickText.empty() && clicks.PendingClick.empty() && Timer1Enabled();
+         clicks.ClickText.empty() && clicks.PendingClick.empty() && !dispatcher.StateCheckPending() &&
+         Timer1Enabled();
 }
 
 void Mouse::PollPointer() {

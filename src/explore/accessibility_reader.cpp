@@ -12,8 +12,9 @@ void AccessibilityReader::ReadAccessibleObject(Point point) {
   seen_.properties = m_.os.reading.AccessibleAt(point);
   m_.dispatcher.ForgetTopWindowCaption();
 
-  // The one text that stands for the object: a tree item's name, else a value, else a name.
-  if (text::Contains(text::ToLower(m_.dispatcher.mOfficialClassName), "treeview")) {
+  // The one text that stands for the object: the name of one whose value is not its text (a
+  // tree item, a button), else a value, else a name.
+  if (m_.dispatcher.Object().nameStandsForIt) {
     maccText = maccName;
   } else if (!text::IsBlank(maccValue)) {
     maccText = maccValue;

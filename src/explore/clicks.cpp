@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/mouse.h"
+#include "explore/dispatcher.h"
 #include "speech/speech_engine.h"
 
 namespace orv {
@@ -60,6 +61,8 @@ void ClickAnnouncer::AnnouncePendingClick() {
   } else {
     m_.speech.SpeakNow(word);
   }
+  // A left click at rest may have changed what lies under the pointer (a check box toggled).
+  if (!m_.PointerActive && (word == "Click" || word == "DoubleClick")) m_.dispatcher.AfterClickAtRest();
 }
 
 }  // namespace orv

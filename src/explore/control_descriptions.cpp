@@ -19,6 +19,26 @@ std::int32_t ThumbMeasure(Point p) {
   const std::int64_t measure = static_cast<std::int64_t>(p.x) - p.y;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(measure, INT32_MIN, INT32_MAX));
 }
+
+// The word a button is said with. A platform that tells check boxes, radio buttons and
+// toggles from push buttons has them said as what they are; every other button (every
+// button class on Windows) is a "button".
+const char* ButtonWord(Role role) {
+  switch (role) {
+    case Role::CheckBox: return " check box";
+    case Role::RadioButton: return " radio button";
+    case Role::ToggleButton: return " toggle button";
+    default: return " button";
+  }
+}
+
+// An object's text with the states a user needs to hear after it ("Bold toggle button,
+// pressed").
+std::string WithStates(std::string text, StateSet states) {
+  const std::string words = StateWords(states);
+  if (!words.empty()) text += ", " + words;
+  return text;
+}
 }  // namespace
 
 bool ControlDescriptions::DescribeControl(Hwnd window) {
@@ -75,7 +95,7 @@ bool ControlDescriptions::DescribeControl(Hwnd window) {
     } else if (text::Contains(role, "button")) {
       spoken += " button";
     }
-    m_.dispatcher.SpeakObjectText(spoken);
+    m_.dispatcher.SpeakObjectText(WithStates(std::move(spoken), acc.Properties().states));
     LastThumbPos = kNoThumbPosition;
     return true;
   }
@@ -96,7 +116,8 @@ bool ControlDescriptions::DescribeControl(Hwnd window) {
 bool ControlDescriptions::DescribeButton(std::int32_t, std::int32_t, Hwnd window) {
   const auto& acc = m_.acc;
   if (!text::IsBlank(acc.maccText)) {
-    m_.dispatcher.SpeakObjectText(acc.maccText + " button");
+    const std::string spoken = acc.maccText + ButtonWord(m_.dispatcher.Object().role);
+    m_.dispatcher.SpeakObjectText(WithStates(spoken, acc.Properties().states));
     return true;
   }
   // The caption without its mnemonic marks.

@@ -50,36 +50,38 @@ void Dispatcher::Identify() {
   reading.BeginReading();
   PreviousWindow = CurrentWindow;
   TopLevelWindow = 0;
-  // A window whose class cannot be read (it vanished) counts as a class of no known kind.
-  const PointedWindow pointed = reading.WindowAt(point);
-  const Hwnd window = pointed.window;
-  const std::string& className = pointed.className;
+  // An object whose class cannot be read (it vanished) counts as a class of no known kind.
+  object_ = reading.DescribeAt(point);
+  const Hwnd window = object_.window;
+  const std::string& classKey = object_.classKey;
 
   // The class log holds the class being inspected, so that a crash can be traced to it.
   const bool logging = m_.runStatus.RunStatus == "logging";
-  if (logging) m_.badClasses.WriteClassLog(className);
+  if (logging) m_.badClasses.WriteClassLog(classKey);
 
-  IsBadAccClass = text::Contains(m_.badClasses.BadAccClassList, ",^" + className + ",");
-  IsBadClass = !IsBadAccClass && text::Contains(m_.badClasses.BadClassList, "," + className + ",");
+  IsBadAccClass = text::Contains(m_.badClasses.BadAccClassList, ",^" + classKey + ",");
+  IsBadClass = !IsBadAccClass && text::Contains(m_.badClasses.BadClassList, "," + classKey + ",");
 
   CurrentWindow = window;
   WasOverDesktopIcons = OverDesktopIcons;
   // Handle 0 is no window, not the icon view that was never found.
   OverDesktopIcons = window != 0 && window == m_.icons.DesktopListView;
   if (auto ctrl = m_.KeyDown(Key::Control)) m_.CtrlDown = *ctrl;
-  mOfficialClassName = className;
+  mOfficialClassName = object_.className;
 
   if (!IsBadAccClass) {
     // A crash inside the accessibility code leaves the marked line in the log.
-    if (logging) m_.badClasses.WriteClassLog("^" + className);
+    if (logging) m_.badClasses.WriteClassLog("^" + classKey);
     m_.acc.ReadAccessibleObject(point);
-    if (logging) m_.badClasses.WriteClassLog(className);
+    if (logging) m_.badClasses.WriteClassLog(classKey);
+    StatesObject = object_.object;
+    StatesHeard = m_.acc.Properties().states;
   }
 
   // Classes known to be dangerous, and the crash-report mode, get the safe reading only,
   // cut like every other reading (a document's accessible text is the whole document).
   if (IsBadAccClass) {
-    m_.speech.SpeakIfNew(FirstLineForSpeech(className), TextOrigin::Program);
+    m_.speech.SpeakIfNew(FirstLineForSpeech(object_.className), TextOrigin::Program);
     return;
   }
   if (IsBadClass) {
@@ -105,20 +107,17 @@ void Dispatcher::Identify() {
   if (TopWindowCaption.empty()) TopWindowCaption = caption;
 
   // A different window than at the last call.
-  const std::string lowerClass = text::ToLower(className);
-  std::string menuTestClass = className;
+  bool menuClass = object_.menu == MenuClass::Yes;
   if (window != LastWindow) {
     m_.edits.ForgetLine(EditReader::LineForgotten::NewWindow);
-    menuTestClass = lowerClass;
+    menuClass = menuClass || object_.menu == MenuClass::OnlyWhenNew;
     m_.events.PlayEventSound("NewWindow");
     IsNewWindow = true;
   } else {
     IsNewWindow = false;
   }
   LastWindow = window;
-  if (!text::Contains(lowerClass, "text") && !text::Contains(lowerClass, "edit")) {
-    m_.edits.ForgetLine(EditReader::LineForgotten::OutsideText);
-  }
+  if (!object_.keepsLine) m_.edits.ForgetLine(EditReader::LineForgotten::OutsideText);
 
   // A program that does not answer is left alone until it does; meanwhile its window is
   // named by its class.
@@ -129,9 +128,51 @@ void Dispatcher::Identify() {
 
   // An open menu first; a menu class still gets its class reader.
   const bool spokeMenu = m_.menus.ReadMenuItemAtPoint(point.x, point.y, window);
-  if (!text::Contains(menuTestClass, "menu") && spokeMenu) return;
+  if (!menuClass && spokeMenu) return;
 
-  RunClassReader(reading.KindOf(window, lowerClass), point.x, point.y, window);
+  RunClassReader(reading.ConfirmKind(object_), point.x, point.y, window);
+}
+
+namespace {
+// Objects whose states a click changes, whatever states they had when they were read.
+bool ClickChangesStates(Role role) {
+  switch (role) {
+    case Role::ToggleButton:
+    case Role::CheckBox:
+    case Role::RadioButton:
+    case Role::CheckMenuItem:
+    case Role::RadioMenuItem:
+    case Role::TreeItem:
+    case Role::ComboBox:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void Dispatcher::AfterClickAtRest() {
+  if (StatesObject == 0 || StatesObject != object_.object) return;
+  if (StatesHeard.empty() && !ClickChangesStates(object_.role)) return;
+  StateCheckTicks = kStateCheckTicks;
+}
+
+void Dispatcher::TickStateCheck() {
+  if (StateCheckTicks == 0 || --StateCheckTicks > 0) return;
+  // Moving or settling, the next identification reads the object, its state with it.
+  if (m_.PointerActive || StatesObject == 0) return;
+  auto& reading = m_.os.reading;
+  const Point point = m_.PointerPos;
+  reading.BeginReading();
+  const ObjectDescription now = reading.DescribeAt(point);
+  if (now.object != StatesObject) return;
+  // Objects kept from the accessibility layer are not asked again.
+  if (text::Contains(m_.badClasses.BadAccClassList, ",^" + now.classKey + ",")) return;
+  const StateSet states = reading.AccessibleAt(point).states;
+  if (states == StatesHeard) return;
+  StatesHeard = states;
+  std::string words = StateWords(states);
+  if (!words.empty()) m_.speech.SpeakIfNew(std::move(words), TextOrigin::Program);
 }
 
 std::string Dispatcher::TopLevelCaption() {

@@ -39,6 +39,19 @@ class Dispatcher {
   // Called on every moving tick; switches Timer1 off while it runs and on again on every
   // way out.
   void IdentifyObjectUnderPointer();
+  // The object the last identification described.
+  const ObjectDescription& Object() const { return object_; }
+
+  // A click made while the pointer rests can change the state of the object under it (a
+  // check box toggled): a moment after the click word the object is read again, and a
+  // state that changed is said, once.
+  void AfterClickAtRest();
+  bool StateCheckPending() const { return StateCheckTicks > 0; }
+  // Each tick: counts down to the second reading and makes it.
+  void TickStateCheck();
+  // The object whose states were last heard, and those states.
+  Hwnd StatesObject = 0;
+  StateSet StatesHeard;
   // The common speaking rule of every reader.
   void SpeakObjectText(std::string text);
   // The caption of the top-level window under the pointer, for the Ctrl+Shift
@@ -51,6 +64,11 @@ class Dispatcher {
   // window on the desktop, or "". Finding it also notes the top-level window reached.
   std::string FindCaption(Hwnd window);
   void RunClassReader(ObjectKind kind, std::int32_t x, std::int32_t y, Hwnd window);
+  // Ticks from the click word to the second reading: long enough for the word to be heard
+  // and for the program to have changed the object.
+  static constexpr int kStateCheckTicks = 12;
+  int StateCheckTicks = 0;
+  ObjectDescription object_;
   Mouse& m_;
 };
 

@@ -1,6 +1,7 @@
 #include "explore/list_box_reader.h"
 
 #include "core/mouse.h"
+#include "explore/accessibility_reader.h"
 #include "explore/dispatcher.h"
 #include "platform/reading.h"
 #include "text/text.h"
@@ -41,7 +42,11 @@ bool ListBoxReader::ReadListBoxItemAtPoint(std::int32_t x, std::int32_t y, Hwnd 
   // An entry without text gives the class words; one that cannot be read, nothing.
   const auto entry = reading.ListEntryText(window, at.index);
   if (!entry) return false;
-  m_.dispatcher.SpeakObjectText(*entry);
+  // A tree's row is heard open or closed with its text.
+  std::string spoken = *entry;
+  const std::string states = StateWords(m_.acc.Properties().states);
+  if (!states.empty() && !text::IsBlank(spoken)) spoken += ", " + states;
+  m_.dispatcher.SpeakObjectText(spoken);
   return true;
 }
 

@@ -4,20 +4,25 @@
 // pointer, which sounds it gets and what is remembered between two readings. A platform
 // answers, in these words, what is there: the Windows reading service
 // (platform/windows/windows_reading.h) by the window messages, memory blocks and
-// accessibility calls the Windows program has always used; another platform by its own
-// accessibility layer.
+// accessibility calls the Windows program has always used; the Linux one
+// (platform/linux/pure/linux_reading.h) from the accessibility helper's answers.
 //
-// Every call may ask the program that owns the object, which can be slow, hung or gone. So
-// the exploration asks in the order its rules need the answers and nothing that they do not
-// need (the same entry of a list is not read twice), and every answer says what could not
-// be found in its own fields ("" for a text, nullopt, -1 for an index) instead of failing.
+// One identification starts with one description of the object under the point
+// (DescribeAt): who it is, the kind of reading it gets, its role, the key it is known by in
+// the class log and the lists to avoid, and the words that name its kind. Everything that
+// costs a call into the program that owns the object is asked afterwards, only when the
+// rules need it, because that program can be slow, hung or gone: its accessible properties
+// and states, its area, its texts, the entry, icon or line under the point. Every answer says
+// what could not be found in its own fields ("" for a text, nullopt, -1 for an index)
+// instead of failing.
 //
-// Windows are named by the platform's handles; 0 is none. The class name is the platform's
-// name for the kind of window (a window class on Windows); the lists of classes to avoid,
-// the class log and the spoken class names are kept by it.
+// Objects are named by the platform's handles; 0 is none. The exploration decides by the
+// kind, the role, the states and the reading rules of the description, never by the words of
+// a platform's class names: each platform maps its own classes and roles to these.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,13 +30,100 @@
 
 namespace orv {
 
+// What an object is, in the program's own words, whatever the platform calls it.
+enum class Role : std::uint8_t {
+  Other,
+  Window,
+  Dialog,
+  Panel,
+  Label,
+  Image,
+  Link,
+  Heading,
+  Button,
+  ToggleButton,
+  CheckBox,
+  RadioButton,
+  MenuBar,
+  Menu,
+  MenuItem,
+  CheckMenuItem,
+  RadioMenuItem,
+  ToolBar,
+  StatusBar,
+  PageTabList,
+  PageTab,
+  List,
+  ListEntry,
+  Table,
+  TableCell,
+  Tree,
+  TreeItem,
+  IconView,
+  Icon,
+  TextField,     // a text to type into, of one line or of several
+  PasswordText,
+  Document,
+  Terminal,
+  Paragraph,
+  SpinButton,
+  ComboBox,
+  ScrollBar,
+  Slider,
+  ProgressBar,
+  Separator,
+  TaskBar,
+  Desktop,
+};
+
+// The role in words, as the screen readers people use name it ("push button", "check box").
+const char* RoleWords(Role role);
+// A text of several characters a reader reads line by line and word by word.
+bool IsTextRole(Role role);
+
+// The states of an object a user needs to hear.
+enum class State : std::uint32_t {
+  Checkable = 1u << 0,      // it can be checked (a check box, a radio button, a toggle)
+  Checked = 1u << 1,
+  PartlyChecked = 1u << 2,  // neither checked nor unchecked (a mixed check box)
+  Pressed = 1u << 3,        // a toggle button held down
+  Expandable = 1u << 4,     // it can be expanded (a tree row, a combo box, a menu)
+  Expanded = 1u << 5,
+  Unavailable = 1u << 6,    // it cannot be used now (greyed out)
+};
+
+class StateSet {
+ public:
+  constexpr StateSet() = default;
+  constexpr explicit StateSet(std::uint32_t bits) : bits_(bits) {}
+  constexpr bool Has(State s) const { return (bits_ & static_cast<std::uint32_t>(s)) != 0; }
+  constexpr StateSet& Add(State s) {
+    bits_ |= static_cast<std::uint32_t>(s);
+    return *this;
+  }
+  constexpr std::uint32_t bits() const { return bits_; }
+  constexpr bool empty() const { return bits_ == 0; }
+  bool operator==(const StateSet&) const = default;
+
+ private:
+  std::uint32_t bits_ = 0;
+};
+
+// The states in words, as they are said after the object ("checked", "not checked", "partly
+// checked", "pressed", "expanded", "collapsed", "unavailable"), joined by ", "; "" when none
+// needs saying.
+std::string StateWords(StateSet states);
+
 // The accessible object at a point, as the platform's accessibility layer describes it.
-// Each property is "" when it could not be read.
+// Each text is "" when it could not be read.
 struct AccessibleProperties {
   std::string name;
-  std::string role;  // the role in words ("push button", "scroll bar", "menu item")
+  // The role in words, as the accessibility layer names it ("push button", "scroll bar",
+  // "menu item"): what Ctrl says the object is.
+  std::string role;
   std::string description;
   std::string value;
+  StateSet states;
 };
 
 // The accessible object as the exploration has taken it in: its properties and the one text
@@ -39,12 +131,6 @@ struct AccessibleProperties {
 struct AccessibleSeen {
   AccessibleProperties properties;
   std::string text;
-};
-
-// The window under a point.
-struct PointedWindow {
-  Hwnd window = 0;
-  std::string className;  // "" when it could not be read (the window vanished)
 };
 
 // The reading a window gets, chosen from its class.
@@ -55,6 +141,39 @@ enum class ObjectKind {
   TextField,  // a field of text lines, read line by line and word by word
   Button,
   Other,      // any other control: described by its accessible object and its text
+};
+
+// How an open menu's item under the point goes with the object's own reading.
+enum class MenuClass : std::uint8_t {
+  No,             // an item found ends the reading
+  Yes,            // the object is a menu: its own reader reads it after the item
+  OnlyWhenNew,    // a menu only as the pointer arrives on it (its class names it so only
+                  // without regard to case)
+};
+
+// The one object under a point, described once per identification.
+struct ObjectDescription {
+  // The object itself: a window on Windows (where each control is one), an accessible
+  // object elsewhere. 0 when nothing lies at the point.
+  Hwnd object = 0;
+  // What the readers compare from one reading to the next ("another window"): the object,
+  // or, for an entry of a list, table, tree or icon view, the view it lies in, so that going
+  // from entry to entry is no new window.
+  Hwnd window = 0;
+  // The class the object's kind is named by ("" when it could not be read): a reader's text
+  // equal to it says nothing, and "It is a " + its words is said instead.
+  std::string className;
+  // What the class log and the lists of classes to avoid know it by: the window class on
+  // Windows (the files keep their meaning), the application and the role elsewhere, so that
+  // what was learnt over one program's objects never silences another program.
+  std::string classKey;
+  Role role = Role::Other;
+  ObjectKind kind = ObjectKind::Other;
+  // The reading rules its class or role sets.
+  bool keepsLine = false;       // a text: the line read last is kept while the pointer stays on texts
+  MenuClass menu = MenuClass::No;
+  bool nameStandsForIt = false;  // its name, not its value, stands for it (a tree item; a button whose value is a number)
+  bool ctrlSaysClass = false;    // Ctrl names its class, not its accessible role (a combo box)
 };
 
 // The part of a scroll bar an accessible object is, told from its name.
@@ -141,7 +260,10 @@ class ReadingService {
   // At rest (the pointer still, nothing read): what was kept for a program that did not
   // answer in time, and has answered since, is let go of now rather than at the next reading.
   virtual void TidyAtRest() {}
-  virtual PointedWindow WindowAt(Point screen) = 0;
+  // The object under the point; read once at the start of each identification.
+  virtual ObjectDescription DescribeAt(Point screen) = 0;
+  // Its accessible properties and states (asked only for an object the lists do not keep
+  // from the accessibility layer).
   virtual AccessibleProperties AccessibleAt(Point screen) = 0;
   // Whether the window's program is asked at all: false while it has not answered an
   // earlier call; its window is then named by its class only.
@@ -159,9 +281,15 @@ class ReadingService {
   // The item of an open menu under the point, without its mnemonic marks; nullopt when the
   // point is over no menu item.
   virtual std::optional<std::string> MenuItemAt(Point screen, Hwnd window, const AccessibleSeen& object) = 0;
-  // The reading the window gets, from its class name in lower case (class names are told
-  // apart without regard to case).
-  virtual ObjectKind KindOf(Hwnd window, const std::string& lowerClassName) = 0;
+  // The reading the object gets, when its description's kind needs a look at the object
+  // itself to be sure (a plain text field of several lines); asked only when a reader is
+  // chosen.
+  virtual ObjectKind ConfirmKind(const ObjectDescription& object) { return object.kind; }
+  // A class name (an object description's) in words, said after "It is a ". `prepare` rewrites a text for speech
+  // as the keys held now ask (spelling while Shift is held). Unless a platform knows better:
+  // the class name rewritten, in lower case ("PushButton": "push button").
+  using PrepareText = std::function<std::string(const std::string&)>;
+  virtual std::string ClassInWords(const std::string& className, const PrepareText& prepare);
   virtual ScrollBarPart ScrollBarPartOf(const AccessibleProperties& object) = 0;
   virtual bool IsScrollBar(const AccessibleProperties& object) = 0;
   // Where the thumb of a scroll bar or slider stands, for desktops that show no parts

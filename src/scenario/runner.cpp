@@ -92,8 +92,9 @@ SimAccessible ReadAccessible(const Field& j) {
   if (auto f = j.Find("role")) a.role = static_cast<std::int32_t>(f->Int(INT32_MIN, INT32_MAX));
   if (auto f = j.Find("description")) a.description = f->String();
   if (auto f = j.Find("value")) a.value = f->String();
+  if (auto f = j.Find("state")) a.state = static_cast<std::int32_t>(f->Int(INT32_MIN, INT32_MAX));
   if (auto f = j.Find("fail")) {
-    for (const auto& e : f->Elements()) a.failing.insert(e.Word({"name", "role", "description", "value"}));
+    for (const auto& e : f->Elements()) a.failing.insert(e.Word({"name", "role", "description", "value", "state"}));
   }
   return a;
 }

@@ -4,6 +4,7 @@
 
 #include "core/mouse.h"
 #include "explore/dispatcher.h"
+#include "platform/reading.h"
 #include "text/text.h"
 
 namespace orv {
@@ -70,36 +71,6 @@ std::string FixPronunciation(const std::string& input) {
                         {" email", " eemail"}});
 }
 
-namespace {
-// The class name in words before the system names are replaced (steps 1 to 5).
-std::string ClassWords(const std::string& className, bool spelling) {
-  std::string t = ApplyRules(className, {{"ComboLBox", "OpenCombobox"},
-                                         {"bar", "Bar"},
-                                         {"iexplore", "internet explorer"},
-                                         {"box", "Box"},
-                                         {"edit", "Edit"}});
-  t = text::ToLower(PrepareSpeechText(t, spelling));
-  // "Mso" without regard to case: the text is in lower case by now.
-  return ApplyRules(t, {{"mso", " M S O "},
-                        {"thunder", ""},
-                        {"afx", " A F X "},
-                        {"vba", " V B A-   "},
-                        {"vb", " V B "},
-                        {"sys", ""}});
-}
-
-std::string SystemClassNames(const std::string& words) {
-  return ApplyRules(words, {{"shell_ tray wnd", "Tasck-Bar"},
-                            {"tray notify wnd", "Siss-Tray"},
-                            {"re bar window 3  2", "Ree-Bar"},
-                            {"tool bar window 3  2", "Tool-Bar"}});
-}
-}  // namespace
-
-std::string SpokenClassNameFor(const std::string& className, bool spelling) {
-  return SystemClassNames(ClassWords(className, spelling));
-}
-
 bool TextPreparation::SpellingMode() {
   auto shift = m_.KeyDown(Key::Shift);
   return shift.value_or(false) && !m_.AnnouncingTopWindow;
@@ -110,8 +81,9 @@ std::string TextPreparation::PrepareSpeechText(const std::string& text) {
 }
 
 std::string TextPreparation::GetSpokenClassName() {
-  SpokenClassName = ClassWords(m_.dispatcher.mOfficialClassName, SpellingMode());
-  SpokenClassName = SystemClassNames(SpokenClassName);
+  const bool spelling = SpellingMode();
+  SpokenClassName = m_.os.reading.ClassInWords(
+      m_.dispatcher.mOfficialClassName, [spelling](const std::string& t) { return orv::PrepareSpeechText(t, spelling); });
   return SpokenClassName;
 }
 

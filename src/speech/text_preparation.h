@@ -1,4 +1,4 @@
-// Rewriting screen text before it is spoken, and class names in words.
+// Rewriting screen text before it is spoken, and the object's class in words.
 #pragma once
 
 #include <string>
@@ -14,8 +14,6 @@ std::string ClockReading(const std::string& caption);
 // window).
 std::string PrepareSpeechText(const std::string& text, bool spelling);
 std::string FixPronunciation(const std::string& text);
-// A window class name in words.
-std::string SpokenClassNameFor(const std::string& className, bool spelling);
 
 class TextPreparation {
  public:
@@ -34,7 +32,8 @@ class TextPreparation {
   }
   std::string SpokenClassName;
 
-  // mOfficialClassName in words; stores and returns SpokenClassName.
+  // The class of the object under the pointer in words, as its platform words it; stores and
+  // returns SpokenClassName.
   std::string GetSpokenClassName();
   // PrepareSpeechText with the spelling mode read now (Shift key, AnnouncingTopWindow).
   std::string PrepareSpeechText(const std::string& text);

@@ -528,6 +528,10 @@ class Reader final : public AtspiReader {
         *role == ATSPI_ROLE_RADIO_MENU_ITEM) {
       a.checked = has(ATSPI_STATE_INDETERMINATE) ? 2 : has(ATSPI_STATE_CHECKED) || has(ATSPI_STATE_PRESSED) ? 1 : 0;
     }
+    // Every state, for the program to pick what a user needs to hear.
+    for (int s = 0; s < ATSPI_STATE_LAST_DEFINED && s < 64; ++s) {
+      if (has(static_cast<AtspiStateType>(s))) a.states |= std::uint64_t{1} << s;
+    }
     if (has(ATSPI_STATE_HORIZONTAL)) a.orientation = "horizontal";
     if (has(ATSPI_STATE_VERTICAL)) a.orientation = "vertical";
     const bool multiLine = has(ATSPI_STATE_MULTI_LINE);

@@ -22,7 +22,7 @@
 #include "platform/linux/event_log.h"
 #include "platform/linux/fluid_synth.h"
 #include "platform/linux/gtk_panel.h"
-#include "platform/linux/pure/answer_reading.h"
+#include "platform/linux/pure/linux_reading.h"
 #include "platform/linux/pure/speech_scales.h"
 #include "platform/linux/speechd_voice.h"
 #include "platform/linux/x11_clicks.h"
@@ -52,33 +52,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// An identifier for the handles the program keeps: never 0, stable for equal keys.
-std::uint64_t HandleFor(const std::string& key) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const unsigned char c : key) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  h &= 0x7FFFFFFFFFFFFFFFull;
-  return h == 0 ? 1 : h;
-}
-
-// The class name of an accessible object: the words of its role, joined
-// ("push button" -> "PushButton"), which the program says as "push button".
-std::string ClassForRole(const std::string& roleName) {
-  std::string out;
-  bool upper = true;
-  for (const char c : roleName) {
-    if (c == ' ' || c == '-' || c == '_') {
-      upper = true;
-      continue;
-    }
-    out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-    upper = false;
-  }
-  return out;
-}
-
 // --- the shared state --------------------------------------------------------------------
 
 struct Shared {
@@ -91,33 +64,6 @@ struct Shared {
 
   // Counts the poll timer's ticks.
   std::uint64_t tick = 0;
-
-  // The last lookup: the point it was for and what came back.
-  bool haveAnswer = false;
-  Point answerPoint{};
-  std::optional<AccessibleAtPoint> answer;
-
-  const std::optional<AccessibleAtPoint>& LookUp(Point p) {
-    if (haveAnswer && answerPoint == p) return answer;
-    haveAnswer = true;
-    answerPoint = p;
-    answer.reset();
-    if (lookup) answer = lookup->At(p.x, p.y);
-    return answer;
-  }
-  // The next tick looks again, even at the same point (the screen may have changed).
-  void Forget() { haveAnswer = false; }
-
-  std::uint64_t TopHandle() const {
-    if (!answer || answer->status == LookupStatus::NoWindow) return 0;
-    if (answer->windowId != 0) return HandleFor("top\x1f" + std::to_string(answer->windowId));
-    return HandleFor("top\x1f" + std::to_string(answer->pid) + "\x1f" + answer->windowTitle);
-  }
-  std::uint64_t ObjectHandle() const {
-    if (!answer) return 0;
-    const std::string key = lin::ObjectWindowKey(*answer);
-    return key.empty() ? 0 : HandleFor(key);
-  }
 };
 
 // --- the pointer and the keys ------------------------------------------------------------
@@ -167,108 +113,6 @@ class LinuxInput final : public Input {
   Shared& s_;
   bool lastDown_[3] = {false, false, false};
   Asked asked_[3];
-};
-
-// --- the object under the pointer --------------------------------------------------------
-
-// What AT-SPI2 says of the object under a point, in the reading service's words. Each
-// accessible object counts as a window of its own (as each control is one on Windows), known
-// by its id on the bus, inside its top-level window (the X window under the point), whose text
-// is the window's title; its class name is its role's words ("push button" -> "PushButton").
-// One lookup serves a whole identification.
-class LinuxReading final : public ReadingService {
- public:
-  explicit LinuxReading(Shared& s) : s_(s) {}
-
-  void BeginReading() override { s_.Forget(); }
-  PointedWindow WindowAt(Point screen) override {
-    s_.LookUp(screen);
-    PointedWindow out;
-    if ((out.window = s_.ObjectHandle()) != 0) {
-      out.className = ClassForRole(s_.answer->roleName);
-    } else {
-      out.window = s_.TopHandle();
-    }
-    return out;
-  }
-  AccessibleProperties AccessibleAt(Point screen) override {
-    const auto& a = s_.LookUp(screen);
-    AccessibleProperties out;
-    if (!a || a->status != LookupStatus::Found) return out;
-    out.name = a->name;
-    // The role's English words: the readers tell menus, scroll bars and buttons by them.
-    out.role = a->roleName;
-    out.description = a->description;
-    out.value = a->value.value_or("");
-    return out;
-  }
-  // The helper never lets an application that does not answer hold up the program: every
-  // application is asked, and one that hangs gives nothing until it answers again.
-  bool Answering(Hwnd) override { return true; }
-  WindowArea AreaOf(Hwnd window, const DesktopView&) override {
-    if (window == 0 || !s_.answer) return {};
-    return lin::AreaOfAnswer(*s_.answer, s_.TopHandle());
-  }
-  std::string WindowText(Hwnd window) override {
-    if (window != 0 && window == s_.TopHandle()) return s_.answer->windowTitle;
-    return "";
-  }
-  std::string AncestorCaption(Hwnd window, Hwnd) override {
-    return Answered(window) ? lin::CaptionOf(*s_.answer) : "";
-  }
-  // The icons of a window of the desktop type (a file manager draws the desktop's icons in
-  // one) are the desktop's icon view, whenever such a window comes.
-  DesktopView FindDesktopView() override {
-    const Hwnd icons = HandleFor(lin::kDesktopIconsKey);
-    return DesktopView{icons, icons};
-  }
-  std::optional<std::string> MenuItemAt(Point screen, Hwnd, const AccessibleSeen&) override {
-    const auto& a = s_.LookUp(screen);
-    return a ? lin::MenuItemOf(*a) : std::nullopt;
-  }
-  orv::ObjectKind KindOf(Hwnd window, const std::string&) override {
-    return Answered(window) ? lin::ReadingKindOf(*s_.answer) : orv::ObjectKind::Other;
-  }
-  ScrollBarPart ScrollBarPartOf(const AccessibleProperties&) override { return ScrollBarPart::None; }
-  bool IsScrollBar(const AccessibleProperties& object) override { return object.role == "scroll bar"; }
-  std::optional<double> ThumbPositionOf(const AccessibleProperties&) override {
-    return s_.answer ? lin::ThumbPositionOfAnswer(*s_.answer) : std::nullopt;
-  }
-  ListPosition ListEntryAt(Point screen, Hwnd) override {
-    const auto& a = s_.LookUp(screen);
-    return a ? lin::ListPositionOf(*a) : lin::ListPositionOf({});
-  }
-  std::optional<std::string> ListEntryText(Hwnd list, std::int32_t index) override {
-    if (!Answered(list) || !s_.answer->entry || lin::ListPositionOf(*s_.answer).index != index) return std::nullopt;
-    return s_.answer->name;
-  }
-  IconPosition IconAt(Point screen, Hwnd) override {
-    const auto& a = s_.LookUp(screen);
-    return a ? lin::IconPositionOf(*a) : IconPosition{};
-  }
-  std::string IconText(Hwnd view, std::int32_t item) override {
-    if (!Answered(view) || !s_.answer->entry || lin::IconPositionOf(*s_.answer).item != item || item < 0) return "";
-    return s_.answer->name;
-  }
-  FieldLine FieldLineAt(Point screen, Hwnd, const AccessibleSeen&, std::int32_t) override {
-    const auto& a = s_.LookUp(screen);
-    return a ? lin::FieldLineOf(*a) : FieldLine{};
-  }
-  DocumentLine DocumentLineAt(Point screen, Hwnd, const AccessibleSeen& object) override {
-    const FieldLine line = FieldLineAt(screen, 0, object, 0);
-    DocumentLine out;
-    out.at = line.at;
-    out.nextLineStart = line.nextLineStart;
-    out.accessibleText = object.text;
-    return out;
-  }
-
- private:
-  // Whether the last answer is about this object (the one the identification is reading).
-  bool Answered(Hwnd window) const { return window != 0 && window == s_.ObjectHandle(); }
-
- private:
-  Shared& s_;
 };
 
 // --- tones ---------------------------------------------------------------------------------
@@ -844,7 +688,12 @@ class GtkToolkit final : public Toolkit {
 class LinuxBackend final : public Backend {
  public:
   LinuxBackend()
-      : input_(s_), reading_(s_), media_(s_), engines_(s_, [this] { toolkit_.PumpMessages(); }),
+      : input_(s_),
+        reading_([this](Point p) -> std::optional<AccessibleAtPoint> {
+          if (!s_.lookup) return std::nullopt;
+          return s_.lookup->At(p.x, p.y);
+        }),
+        media_(s_), engines_(s_, [this] { toolkit_.PumpMessages(); }),
         logon_(s_), shell_(s_), toolkit_(s_), files_(s_),
         platform_{reading_, media_, engines_, logon_, shell_, toolkit_, files_, input_} {}
 
@@ -893,7 +742,7 @@ class LinuxBackend final : public Backend {
  private:
   Shared s_;
   LinuxInput input_;
-  LinuxReading reading_;
+  LinuxReading reading_;  // pure/linux_reading.h
   LinuxMedia media_;
   LinuxEngines engines_;
   LinuxStartAtLogon logon_;

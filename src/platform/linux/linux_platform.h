@@ -8,16 +8,17 @@
 // (gtk_panel.h), the timer sleeping at rest until the X server reports an input; the files
 // in the XDG folders (xdg_files.h); start at logon as the account's XDG autostart entry
 // (autostart.h); the clipboard and links (desktop_shell.h); the reading service over AT-SPI2
-// through the accessibility helper (atspi_lookup.h), never waiting long for it: the object
-// under the pointer with its name, role in words, description and value, buttons read as
-// buttons, the top window's title. With a log file named, everything sent to the outside is
-// written to it too (event_log.h).
-// Emulated: each accessible object counts as a window of its own (as each control is on
-// Windows), inside its top-level window, whose title is its text; its class name is made
-// from its role.
-// Lacks: the lines and words of texts, list entries, icons, open menus and scroll bar parts
-// (the helper reads them; this service does not pass them on yet); the older speech engine
-// shape (there is one speech server); a start at logon for every user (root's).
+// through the accessibility helper (atspi_lookup.h, pure/linux_reading.h), never waiting long
+// for it: the object under the pointer with its role and states from AT-SPI's enumerations,
+// its name, description and value, the line and word of a text, the entry of a list, table,
+// tree or icon view, an open menu's item, a scroll bar's or slider's value, the top window's
+// title. With a log file named, everything sent to the outside is written to it too
+// (event_log.h).
+// Emulated: an entry of a list, table, tree or icon view lies in its view's window, as on
+// Windows; the class log and the lists of classes to avoid know an object by its
+// application and its role.
+// Lacks: scroll bar parts (a scroll bar's value tells where its thumb went); the older speech
+// engine shape (there is one speech server); a start at logon for every user (root's).
 #pragma once
 
 #include <memory>

@@ -10,6 +10,7 @@ void RegisterBuiltinControls() {
   RegisterControlKind("rich_edit", MakeRichEditControl);
   RegisterControlKind("scroll_bar", MakeScrollBarControl);
   RegisterControlKind("button", MakeButtonControl);
+  RegisterControlKind("check_box", MakeCheckBoxControl);
   RegisterControlKind("scripted", MakeScriptedControlFrom);
 }
 

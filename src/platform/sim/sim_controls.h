@@ -21,6 +21,7 @@ std::shared_ptr<SimControl> MakeEditControl(const Field& desc);      // "edit"
 std::shared_ptr<SimControl> MakeRichEditControl(const Field& desc);  // "rich_edit"
 std::shared_ptr<SimControl> MakeScrollBarControl(const Field& desc);
 std::shared_ptr<SimControl> MakeButtonControl(const Field& desc);
+std::shared_ptr<SimControl> MakeCheckBoxControl(const Field& desc);  // "check_box"
 std::shared_ptr<SimControl> MakeScriptedControlFrom(const Field& desc);  // "scripted"
 
 namespace kit {

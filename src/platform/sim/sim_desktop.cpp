@@ -555,6 +555,10 @@ void SimDesktop::DeliverTick() {
 
 void SimDesktop::Deliver(const Scheduled& s) {
   if (s.what == "hook") {
+    // The control under the pointer takes its click whether or not the program listens.
+    if (s.message == win::WM_LBUTTONUP) {
+      if (auto* w = Window(WindowAt(PointerAt(now_))); w && w->control) w->control->Clicked(*this, *w);
+    }
     if (!clickHookOn) return;
     WakeTimer();
     Record({{"ev", "hook"}, {"message", s.message}});

@@ -70,7 +70,8 @@ struct SimAccessible {
   std::optional<std::int32_t> role;
   std::optional<std::string> description;
   std::optional<std::string> value;
-  std::set<std::string> failing;  // "name", "role", "description", "value"
+  std::optional<std::int32_t> state;  // the state bits (STATE_SYSTEM_...)
+  std::set<std::string> failing;  // "name", "role", "description", "value", "state"
 };
 
 // A control's behaviour: answers the messages sent to its window. Controls are registered
@@ -85,6 +86,8 @@ class SimControl {
   virtual std::optional<SimAccessible> AccessibleAt(SimDesktop&, SimWindow&, Point /*client*/) {
     return std::nullopt;
   }
+  // The left button came up over the control after going down (a click on it).
+  virtual void Clicked(SimDesktop&, SimWindow&) {}
   // Called when the scenario's timeline changes the control ("update" events).
   virtual void Update(SimDesktop&, SimWindow&, const Json& /*change*/) {}
   // Reads a change as Update will, when the timeline is scheduled, so that a wrong one

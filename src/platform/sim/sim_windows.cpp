@@ -280,6 +280,12 @@ class SimAccessibleObject final : public AccessibleObject {
   }
   std::optional<std::string> Description() override { return Read(a_.description, "description"); }
   std::optional<std::string> Value() override { return Read(a_.value, "value"); }
+  // An object the scenario gives no state answers none, without asking its program.
+  std::optional<std::int32_t> State() override {
+    if (!a_.state) return std::nullopt;
+    if (!Answered() || a_.failing.count("state")) return std::nullopt;
+    return a_.state;
+  }
   bool TimedOut() const override { return timedOut_; }
 
  private:

@@ -192,27 +192,8 @@ class W32AccessibleObject final : public AccessibleObject {
   std::optional<std::string> Description() override { return Text(&IAccessible::get_accDescription); }
   std::optional<std::string> Value() override { return Text(&IAccessible::get_accValue); }
 
-  std::optional<std::int32_t> Role() override {
-    struct Result {
-      HRESULT hr = E_FAIL;
-      VARIANT role;
-    };
-    auto result = std::make_shared<Result>();
-    VariantInit(&result->role);
-    IAccessible* object = object_;
-    const VARIANT child = child_;
-    auto call = std::make_shared<Call>();
-    call->work = [=] {
-      result->hr = object->get_accRole(child, &result->role);
-      if (SUCCEEDED(result->hr)) result->hr = VariantChangeType(&result->role, &result->role, 0, VT_I4);
-    };
-    call->abandon = [result] { VariantClear(&result->role); };
-    if (!Run(call)) return std::nullopt;
-    std::optional<std::int32_t> role;
-    if (SUCCEEDED(result->hr)) role = static_cast<std::int32_t>(result->role.lVal);
-    VariantClear(&result->role);
-    return role;
-  }
+  std::optional<std::int32_t> Role() override { return Number(&IAccessible::get_accRole); }
+  std::optional<std::int32_t> State() override { return Number(&IAccessible::get_accState); }
 
   bool TimedOut() const override { return timedOut_; }
 
@@ -223,6 +204,30 @@ class W32AccessibleObject final : public AccessibleObject {
       return false;
     }
     return true;
+  }
+
+  // A property that is a number (the role, the state bits), read as a 32-bit integer.
+  using NumberGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, VARIANT*);
+  std::optional<std::int32_t> Number(NumberGetter getter) {
+    struct Result {
+      HRESULT hr = E_FAIL;
+      VARIANT number;
+    };
+    auto result = std::make_shared<Result>();
+    VariantInit(&result->number);
+    IAccessible* object = object_;
+    const VARIANT child = child_;
+    auto call = std::make_shared<Call>();
+    call->work = [=] {
+      result->hr = (object->*getter)(child, &result->number);
+      if (SUCCEEDED(result->hr)) result->hr = VariantChangeType(&result->number, &result->number, 0, VT_I4);
+    };
+    call->abandon = [result] { VariantClear(&result->number); };
+    if (!Run(call)) return std::nullopt;
+    std::optional<std::int32_t> number;
+    if (SUCCEEDED(result->hr)) number = static_cast<std::int32_t>(result->number.lVal);
+    VariantClear(&result->number);
+    return number;
   }
 
   using TextGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);

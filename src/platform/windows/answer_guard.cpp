@@ -71,6 +71,7 @@ class AnswerGuard::Object final : public AccessibleObject {
   std::optional<std::int32_t> Role() override { return Watch(o_->Role()); }
   std::optional<std::string> Description() override { return Watch(o_->Description()); }
   std::optional<std::string> Value() override { return Watch(o_->Value()); }
+  std::optional<std::int32_t> State() override { return Watch(o_->State()); }
   bool TimedOut() const override { return o_->TimedOut(); }
 
  private:

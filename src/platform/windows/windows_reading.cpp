@@ -31,27 +31,6 @@ std::string UpToNul(std::string s) {
 }
 }  // namespace
 
-ObjectKind ChooseClassReader(const std::string& c, bool multiLine) {
-  using text::Contains;
-  if (Contains(c, "list")) {
-    if (Contains(c, "view")) return ObjectKind::Icon;
-    if (Contains(c, "box")) return ObjectKind::ListEntry;
-    return ObjectKind::Other;
-  }
-  if (Contains(c, "combo") || Contains(c, "treeview")) return ObjectKind::Other;
-  if (Contains(c, "edit")) {
-    if (Contains(c, "rich")) return ObjectKind::Document;
-    if (Contains(c, "box") || Contains(c, "editcontrol")) return ObjectKind::TextField;
-    // The system's own text field: with several lines it is read like any other text
-    // field, so that the line under the pointer is heard, not always the first one.
-    if (c == "edit" && multiLine) return ObjectKind::TextField;
-    return ObjectKind::Other;
-  }
-  if (Contains(c, "text")) return ObjectKind::TextField;
-  if (Contains(c, "button")) return ObjectKind::Button;
-  return ObjectKind::Other;  // "static" and every class not known otherwise
-}
-
 WindowsReading::WindowsReading(const WindowsSystem& system) : guard_(system) {}
 
 void WindowsReading::BeginReading() { guard_.CheckProbes(); }
@@ -59,10 +38,15 @@ void WindowsReading::BeginReading() { guard_.CheckProbes(); }
 // The blocks lent to a program that has answered since go back to it while the user rests.
 void WindowsReading::TidyAtRest() { guard_.CheckProbes(); }
 
-PointedWindow WindowsReading::WindowAt(Point screen) {
-  PointedWindow found;
-  found.window = windows().WindowFromPoint(screen);
-  if (auto name = windows().GetClassName(found.window, kClassNameChars)) found.className = *name;
+// Each control is a window of its own: the window under the point is the object, and its
+// class says what it is.
+ObjectDescription WindowsReading::DescribeAt(Point screen) {
+  const Hwnd window = windows().WindowFromPoint(screen);
+  std::string className;
+  if (auto name = windows().GetClassName(window, kClassNameChars)) className = *name;
+  ObjectDescription found = DescribeWindowClass(className);
+  found.object = window;
+  found.window = window;
   return found;
 }
 
@@ -84,6 +68,10 @@ AccessibleProperties WindowsReading::AccessibleAt(Point screen) {
   }
   if (object) {
     if (auto value = object->Value()) found.value = *value;
+  }
+  // The states, of the objects that have some a user needs.
+  if (object && RoleHasStates(role)) {
+    if (auto state = object->State()) found.states = StatesFromAccessible(role, *state);
   }
   return found;
 }
@@ -225,13 +213,16 @@ std::optional<std::string> WindowsReading::MenuItemAt(Point screen, Hwnd window,
   return text::Remove(itemText, "&");
 }
 
-ObjectKind WindowsReading::KindOf(Hwnd window, const std::string& lowerClassName) {
-  bool multiLine = false;
-  if (lowerClassName == "edit") {
-    auto style = windows().GetWindowStyle(window);
-    multiLine = style && (*style & win::ES_MULTILINE) != 0;
-  }
-  return ChooseClassReader(lowerClassName, multiLine);
+// The system's own "Edit" is a text field only with several lines: its style says.
+ObjectKind WindowsReading::ConfirmKind(const ObjectDescription& object) {
+  const std::string lower = text::ToLower(object.className);
+  if (lower != "edit") return object.kind;
+  auto style = windows().GetWindowStyle(object.window);
+  return ChooseClassReader(lower, style && (*style & win::ES_MULTILINE) != 0);
+}
+
+std::string WindowsReading::ClassInWords(const std::string& className, const PrepareText& prepare) {
+  return ClassNameInWords(className, prepare);
 }
 
 ScrollBarPart WindowsReading::ScrollBarPartOf(const AccessibleProperties& object) {

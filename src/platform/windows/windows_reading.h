@@ -11,14 +11,10 @@
 
 #include "platform/reading.h"
 #include "platform/windows/answer_guard.h"
+#include "platform/windows/windows_classes.h"
 #include "platform/windows/windows_system.h"
 
 namespace orv {
-
-// The class reader a window's lower-case class name chooses. A multi-line "Edit" (Notepad's
-// text, every standard text field of several lines) is read line by line and word by word;
-// a single-line one is described with its label and content.
-ObjectKind ChooseClassReader(const std::string& lowerClassName, bool multiLine = false);
 
 class WindowsReading final : public ReadingService {
  public:
@@ -26,7 +22,7 @@ class WindowsReading final : public ReadingService {
 
   void BeginReading() override;
   void TidyAtRest() override;
-  PointedWindow WindowAt(Point screen) override;
+  ObjectDescription DescribeAt(Point screen) override;
   AccessibleProperties AccessibleAt(Point screen) override;
   bool Answering(Hwnd window) override;
 
@@ -36,7 +32,8 @@ class WindowsReading final : public ReadingService {
   DesktopView FindDesktopView() override;
 
   std::optional<std::string> MenuItemAt(Point screen, Hwnd window, const AccessibleSeen& object) override;
-  ObjectKind KindOf(Hwnd window, const std::string& lowerClassName) override;
+  ObjectKind ConfirmKind(const ObjectDescription& object) override;
+  std::string ClassInWords(const std::string& className, const PrepareText& prepare) override;
   ScrollBarPart ScrollBarPartOf(const AccessibleProperties& object) override;
   bool IsScrollBar(const AccessibleProperties& object) override;
 

@@ -136,6 +136,8 @@ class AccessibleObject {
   virtual std::optional<std::int32_t> Role() = 0;
   virtual std::optional<std::string> Description() = 0;
   virtual std::optional<std::string> Value() = 0;
+  // The state bits (STATE_SYSTEM_...); nullopt where the object tells none.
+  virtual std::optional<std::int32_t> State() { return std::nullopt; }
   // A read did not come back in time; every later read fails at once.
   virtual bool TimedOut() const = 0;
 };

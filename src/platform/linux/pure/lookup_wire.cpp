@@ -93,6 +93,7 @@ std::vector<std::string> Extensions(const AccessibleAtPoint& a) {
   if (a.kind != ObjectKind::Other) add("kind", ObjectKindName(a.kind));
   if (a.nameFrom != NameFrom::Own) add("name-from", kNameFromNames[static_cast<int>(a.nameFrom)]);
   if (a.checked != -1) add("checked", std::to_string(a.checked));
+  if (a.states != 0) add("states", std::to_string(a.states));
   if (!a.objectId.empty()) add("id", a.objectId);
   if (!a.containerId.empty()) add("in", a.containerId);
   if (a.windowId) add("window-id", std::to_string(a.windowId));
@@ -143,6 +144,7 @@ bool ReadExtension(const std::string& field, AccessibleAtPoint& a) {
   if (key == "kind") return ParseName(v, kKindNames, a.kind);
   if (key == "name-from") return ParseName(v, kNameFromNames, a.nameFrom);
   if (key == "checked") return number(a.checked) && a.checked >= -1 && a.checked <= 2;
+  if (key == "states") return ParseNumber(v, a.states);
   if (key == "id") return a.objectId = v, true;
   if (key == "in") return a.containerId = v, true;
   if (key == "window-id") return ParseNumber(v, a.windowId);

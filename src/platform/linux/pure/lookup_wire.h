@@ -90,6 +90,8 @@ struct AccessibleAtPoint {
   NameFrom nameFrom = NameFrom::Own;
   std::int32_t checked = -1;           // 1 checked, 0 not, 2 partly (mixed), -1 for objects that
                                        // cannot be checked
+  std::uint64_t states = 0;            // AT-SPI's states of the object, bit N for state N; 0 from
+                                       // an older helper
   std::string objectId;                // the object's bus name and path: the same object, the same id
   std::string containerId;             // for list entries and icons: the id of the list, table, tree
                                        // or icon view they lie in (the view itself between entries)
