@@ -216,3 +216,28 @@ TEST(ScrollThumb, AControlSpokenByItsAccessibleTextForgetsTheThumbOneSpokenByIts
 
 }  // namespace
 }  // namespace orv::explore_test
+
+namespace orv::explore_test {
+namespace {
+
+// A check box of another program: its accessible object says whether it is checked, and a
+// click on it while the pointer rests toggles it.
+TEST(CheckBoxStates, AreHeardWithTheButtonAndOnceAfterAClickAtRest) {
+  ExploreRun r(Desktop(Json::array({{{"id", "box"}, {"class", "Button"}, {"text", "&Remember me"},
+                                     {"rect", {100, 100, 120, 20}}, {"control", {{"kind", "check_box"}}}},
+                                    {{"id", "mixed"}, {"class", "Button"}, {"text", "All"}, {"rect", {100, 140, 120, 20}},
+                                     {"control", {{"kind", "check_box"}, {"checked", "mixed"}}}}})));
+  ASSERT_TRUE(r.started);
+  r.Timeline(Json::array({{{"at", 0}, {"move", {110, 150}}},
+                          {{"at", 300}, {"move", {110, 110}}},
+                          {{"at", 2000}, {"click", "left"}},
+                          {{"at", 4000}, {"click", "left"}}}));
+  r.Run(6000);
+  EXPECT_EQ(r.Spoken(), (std::vector<std::string>{Said("All button, partly checked"),
+                                                  Said("Remember me button, not checked"), "Click",
+                                                  Said("Remember me button, checked"), "Click",
+                                                  Said("Remember me button, not checked")}));
+}
+
+}  // namespace
+}  // namespace orv::explore_test

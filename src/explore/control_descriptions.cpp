@@ -92,7 +92,8 @@ bool ControlDescriptions::DescribeControl(Hwnd window) {
       spoken += ", client area";
     } else if (text::Contains(role, "menu")) {
       spoken += " menu";
-    } else if (text::Contains(role, "button")) {
+    } else if (text::Contains(role, "button") && m_.dispatcher.Object().role != Role::SpinButton) {
+      // A spin button's value is its text, and it is no button to press.
       spoken += " button";
     }
     m_.dispatcher.SpeakObjectText(WithStates(std::move(spoken), acc.Properties().states));

@@ -168,11 +168,10 @@ void Dispatcher::TickStateCheck() {
   if (now.object != StatesObject) return;
   // Objects kept from the accessibility layer are not asked again.
   if (text::Contains(m_.badClasses.BadAccClassList, ",^" + now.classKey + ",")) return;
-  const StateSet states = reading.AccessibleAt(point).states;
-  if (states == StatesHeard) return;
-  StatesHeard = states;
-  std::string words = StateWords(states);
-  if (!words.empty()) m_.speech.SpeakIfNew(std::move(words), TextOrigin::Program);
+  if (reading.AccessibleAt(point).states == StatesHeard) return;
+  // Read as any identification reads it, so that the object is heard with its new state and
+  // the next reading of it says nothing new.
+  IdentifyObjectUnderPointer();
 }
 
 std::string Dispatcher::TopLevelCaption() {

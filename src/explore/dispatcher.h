@@ -43,8 +43,8 @@ class Dispatcher {
   const ObjectDescription& Object() const { return object_; }
 
   // A click made while the pointer rests can change the state of the object under it (a
-  // check box toggled): a moment after the click word the object is read again, and a
-  // state that changed is said, once.
+  // check box toggled): a moment after the click word its states are asked again, and when
+  // they changed it is read again, with its new state, once.
   void AfterClickAtRest();
   bool StateCheckPending() const { return StateCheckTicks > 0; }
   // Each tick: counts down to the second reading and makes it.

@@ -510,6 +510,12 @@ SimSession::SimSession(const Json& run, const std::filesystem::path& dir) : run_
   Init(ownDir_->path(), *ownPersistent_, 0);
 }
 
+SimSession::SimSession(const Json& run, ReadingService& reading) : reading_(&reading), run_(run) {
+  ownPersistent_ = std::make_unique<SimPersistent>();
+  ownDir_.emplace(TempDir::Make("orvella-sim"));
+  Init(ownDir_->path(), *ownPersistent_, 0);
+}
+
 Field SimSession::field() const { return origins_ ? Field(run_, origins_) : Field(run_, ""); }
 
 void SimSession::Init(const std::filesystem::path& dir, SimPersistent& persistent, int runIndex) {
@@ -529,6 +535,7 @@ void SimSession::Init(const std::filesystem::path& dir, SimPersistent& persisten
   desk_->runIndex = runIndex;
   desk_->recordTicks = settings_.recordTicks;
   ConfigureDesktop(*desk_, run);
+  if (reading_) desk_->UseReading(*reading_);
   mouse_ = std::make_unique<Mouse>(desk_->platform());
   desk_->platform().toolkit.SetEventSink(mouse_.get());
 }

@@ -76,6 +76,9 @@ class SimSession {
              const std::filesystem::path& dir, SimPersistent& persistent, int runIndex);
   // In a folder of its own (`dir`, or a fresh temporary one), removed at the end.
   explicit SimSession(const Json& run = Json::object(), const std::filesystem::path& dir = {});
+  // In a folder of its own, with another platform's reading service in place of the
+  // simulated windows' (the exploration's rules over what that platform answers).
+  SimSession(const Json& run, ReadingService& reading);
   ~SimSession();
 
   SimDesktop& desk() { return *desk_; }
@@ -101,6 +104,7 @@ class SimSession {
 
  private:
   void Init(const std::filesystem::path& dir, SimPersistent& persistent, int runIndex);
+  ReadingService* reading_ = nullptr;
   bool Guard(const std::function<void()>& f);
   Field field() const;
   Json run_;

@@ -117,6 +117,11 @@ Registry& SimDesktop::registry() { return impl_->registry; }
 
 windows::RegistryStartAtLogon& SimDesktop::logon() { return impl_->logon; }
 
+void SimDesktop::UseReading(ReadingService& reading) {
+  platform_ = std::make_unique<Platform>(Platform{reading, impl_->media, impl_->engines, impl_->logon, impl_->shell,
+                                                  impl_->toolkit, impl_->files, impl_->input});
+}
+
 SimDesktop::~SimDesktop() {
   if (transcriptDumpFile.empty()) return;
   std::ofstream out(transcriptDumpFile, std::ios::app | std::ios::binary);

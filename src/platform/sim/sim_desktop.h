@@ -272,6 +272,9 @@ class SimDesktop {
   SimDesktop& operator=(const SimDesktop&) = delete;
 
   Platform& platform() { return *platform_; }
+  // Another reading service in place of the one over the simulated windows, for a program
+  // made after this call.
+  void UseReading(ReadingService& reading);
   // The Windows system interfaces this desktop imitates, under the reading service.
   WindowsSystem windowsSystem();
   // The simulated registry, and the Windows program's start at logon written through it.
