@@ -12,6 +12,8 @@
 
 #include "core/command_table.h"
 #include "platform/linux/pure/answer_reading.h"
+#include "platform/linux/pure/atspi_roles.h"
+#include "platform/linux/pure/linux_reading.h"
 #include "platform/linux/pure/autostart_entry.h"
 #include "platform/linux/pure/clicks.h"
 #include "platform/linux/pure/lookup_wire.h"
@@ -648,6 +650,64 @@ TEST(LinuxAnswerReading, ALineIsKnownByItsStartAndThePointerCountsFromIt) {
   a.text = t;
   a.status = LookupStatus::Unanswered;
   EXPECT_EQ(FieldLineOf(a).source, FieldLine::Source::Nothing);
+}
+
+}  // namespace
+}  // namespace orv::lin
+
+namespace orv::lin {
+namespace {
+
+// The role words and the program's roles come from AT-SPI's numbers, whatever name a release
+// gives the role.
+TEST(LinuxRoles, WordsAndRolesFollowTheNumber) {
+  const struct {
+    std::int32_t number;
+    const char* words;
+    orv::Role role;
+  } cases[] = {{43, "push button", orv::Role::Button},   {7, "check box", orv::Role::CheckBox},
+               {79, "entry", orv::Role::TextField},      {60, "terminal", orv::Role::Terminal},
+               {73, "paragraph", orv::Role::Paragraph},  {91, "tree item", orv::Role::TreeItem},
+               {20, "filler", orv::Role::Other},         {129, "push button menu", orv::Role::Button},
+               {-1, "", orv::Role::Other},               {130, "", orv::Role::Other}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(AtspiRoleWords(c.number), c.words) << c.number;
+    EXPECT_EQ(RoleOfAtspi(c.number), c.role) << c.number;
+  }
+}
+
+TEST(LinuxRoles, TheClassKeyNamesTheApplicationAndTheRoleWithNothingTheListsUse) {
+  AccessibleAtPoint a;
+  a.role = 61;
+  a.application = " my,^editor\r\n/2 ";
+  EXPECT_EQ(ClassKeyOf(a), "my__editor___2/Text");
+  a.application = "";
+  a.pid = 31;
+  EXPECT_EQ(ClassKeyOf(a), "pid 31/Text");
+  a.pid = 0;
+  EXPECT_EQ(ClassKeyOf(a), "Text");
+}
+
+TEST(LinuxRoles, StatesAreThoseAUserNeedsForTheRole) {
+  const auto bit = [](int s) { return std::uint64_t{1} << s; };
+  const std::uint64_t usable = bit(atspi_state::kEnabled) | bit(atspi_state::kSensitive);
+  const struct {
+    const char* name;
+    std::int32_t role;
+    std::uint64_t mask;
+    const char* words;
+  } cases[] = {
+      {"no states from an older helper", 7, 0, ""},
+      {"a label is never unavailable", 29, bit(25), ""},
+      {"a greyed-out entry", 79, bit(25), "unavailable"},
+      {"a check box", 7, usable | bit(atspi_state::kChecked), "checked"},
+      {"a mixed check box", 7, usable | bit(atspi_state::kChecked) | bit(atspi_state::kIndeterminate), "partly checked"},
+      {"a toggle is pressed, never checked", 62, usable | bit(atspi_state::kChecked), "pressed"},
+      {"a push button that says it is checkable is not", 43, usable | bit(atspi_state::kCheckable), ""},
+      {"a closed tree row", 91, usable | bit(atspi_state::kExpandable), "collapsed"},
+      {"an open combo box", 11, usable | bit(atspi_state::kExpandable) | bit(atspi_state::kExpanded), "expanded"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orv::StateWords(StatesOfAtspi(c.role, c.mask)), c.words) << c.name;
 }
 
 }  // namespace
