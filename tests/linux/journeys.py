@@ -635,7 +635,8 @@ def table_scrolls_with_its_sounds():
             rest_then(*H.middle(cell))
         else:
             move(*H.middle(cell))
-        along.append(said_like(run, cell.get_name(), mark))
+        # The row's name, and its state where it has one ("Charles Martel, expanded").
+        along.append(said_like(run, cell.get_name(), mark, starts=True))
         H.expect(len(event_notes(run, mark, 204)) == 1, "no ListBoxHit over the cell %r" % cell.get_name())
         time.sleep(0.4)
     rest_then(*point)
@@ -696,6 +697,25 @@ def heard_over(run, point, want, starts=False):
     return "%r%s" % (said, " <%s>" % ",".join(sounds) if sounds else "")
 
 
+def state_words(obj):
+    """The states the program says after an object, from the object's own state set, as a
+    screen reader words them."""
+    st, role = obj.get_state_set(), obj.get_role()
+    S, R = H.atspi().StateType, H.atspi().Role
+    words = []
+    if role == R.TOGGLE_BUTTON:
+        if st.contains(S.CHECKED) or st.contains(S.PRESSED):
+            words.append("pressed")
+    elif role in (R.CHECK_BOX, R.RADIO_BUTTON, R.CHECK_MENU_ITEM, R.RADIO_MENU_ITEM):
+        words.append("partly checked" if st.contains(S.INDETERMINATE) else
+                     "checked" if st.contains(S.CHECKED) else "not checked")
+    if st.contains(S.EXPANDABLE):
+        words.append("expanded" if st.contains(S.EXPANDED) else "collapsed")
+    if not st.contains(S.ENABLED) and not st.contains(S.SENSITIVE):
+        words.append("unavailable")
+    return ", ".join(words)
+
+
 def factory_controls_heard():
     """The widget factory's buttons, check box, slider, label and tool-bar button, each
     read by the program as it reads the controls of Windows programs."""
@@ -705,10 +725,11 @@ def factory_controls_heard():
     rest_then(*H.centre(H.widget("button", "Play")))
     time.sleep(0.6)
     heard = []
-    check = wf.find(lambda o: o.get_role_name() == "check box" and o.get_name() == "checkbutton", 1)[0]
-    heard.append(heard_over(run, H.middle(check), "checkbutton button"))
-    toggle = wf.object("toggle button", "togglebutton")
-    heard.append(heard_over(run, H.middle(toggle), "togglebutton button"))
+    check = wf.find(lambda o: o.get_role() == H.atspi().Role.CHECK_BOX and o.get_name() == "checkbutton", 1)[0]
+    heard.append(heard_over(run, H.middle(check), "checkbutton check box, " + state_words(check)))
+    toggle = wf.find(lambda o: o.get_role() == H.atspi().Role.TOGGLE_BUTTON and o.get_name() == "togglebutton", 1)[0]
+    heard.append(heard_over(run, H.middle(toggle), ", ".join(["togglebutton toggle button"] + (
+        [state_words(toggle)] if state_words(toggle) else []))))
     slider = wf.object("slider")
     x, y, w, h = H.box(slider)
     # Said to the places of its step (a drag before may have left it between steps).
