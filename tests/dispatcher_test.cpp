@@ -156,6 +156,22 @@ TEST(Dispatcher, CtrlShiftOverAProgramsWindowNamesItsTitle) {
   EXPECT_EQ(r.Spoken(), expected);
 }
 
+TEST(TopWindow, IsNamedWhicheverOfCtrlAndShiftGoesDownFirst) {
+  ExploreRun r(Desktop(AppAndTaskBar()));
+  // Ctrl first, then Shift while Ctrl is held: the button is described by Ctrl, then the
+  // window is named.
+  r.Timeline(Json::array({{{"at", 0}, {"move", {kSave.x, kSave.y}}},
+                          {{"at", 150}, {"key_down", "ctrl"}},
+                          {{"at", 1500}, {"key_down", "shift"}},
+                          {{"at", 1550}, {"key_up", "shift"}},
+                          {{"at", 1600}, {"key_up", "ctrl"}}}));
+  r.Run(4000);
+  // (after Ctrl's answer the button is read again, as after every spoken answer)
+  const std::vector<std::string> expected{Said("Save button"), "It is a client. ", Said("Save button"), Said("The"),
+                                          "Top Window is Untitled - Notepad"};
+  EXPECT_EQ(r.Spoken(), expected);
+}
+
 // Notepad's text: a standard "Edit" of several lines, and a one-line "Edit" beside it.
 Json NotepadWindows() {
   return Json::array(

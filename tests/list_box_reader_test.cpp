@@ -3,6 +3,7 @@
 #include "explore/list_box_reader.h"
 
 #include "core/program.h"
+#include "explore_fixture.h"
 #include "reader_fixture.h"
 #include "platform/windows/windows_classes.h"
 #include "speech/text_preparation.h"
@@ -55,6 +56,21 @@ TEST_F(ListBoxReaderTest, SpeaksEachNewEntryOnceWithItsSound) {
   // Every entry was read through a buffer of the program's own, and every block released.
   EXPECT_TRUE(Since("bad_pointer").empty());
   EXPECT_TRUE(desk().blocks.empty());
+}
+
+TEST(ListBoxComingBack, TheSameEntryIsHeardAgainAfterThePointerLeftTheList) {
+  explore_test::ExploreRun r(explore_test::Desktop(Dialog()));
+  ASSERT_TRUE(r.started);
+  const Point banana = {115, 135};  // the fruit list's second entry (client 5, 20)
+  const Point dialog = {300, 280};  // the dialog itself, below both lists
+  r.Timeline(Json::array({{{"at", 0}, {"move", {banana.x, banana.y}}},
+                          {{"at", 600}, {"move", {dialog.x, dialog.y}}},
+                          {{"at", 1200}, {"move", {banana.x, banana.y}}}}));
+  r.Run(2000);
+  const auto spoken = r.Spoken();
+  ASSERT_FALSE(spoken.empty());
+  EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "Banana"), 2) << ::testing::PrintToString(spoken);
+  EXPECT_EQ(spoken.back(), "Banana");
 }
 
 TEST_F(ListBoxReaderTest, BelowTheLastEntryEveryCallSoundsAndComingBackToTheSameEntrySaysNothing) {

@@ -108,6 +108,8 @@ class Mouse : public AppEvents {
   bool CtrlDown = false;
   bool PrevCtrlDown = false;
   bool ShiftDown = false;
+  bool TickShiftDown = false;     // Shift as the last tick's start found it
+  bool CtrlPressedAlone = false;  // Ctrl went down without Shift and is still held
   bool AnnouncingTopWindow = false;
   std::int32_t EventSoundTicks = 0;
 

@@ -27,9 +27,17 @@ void Mouse::Timer1_Timer() {
   PrevCtrlDown = CtrlDown;
   if (auto ctrl = KeyDown(Key::Control)) CtrlDown = *ctrl;
   if (auto shift = KeyDown(Key::Shift)) ShiftDown = *shift;
-  // Ctrl just pressed: with Shift, the top window is named; alone, what lies under the
-  // pointer is described, with the timer off so no tick speaks over the answer.
-  if (CtrlDown && !PrevCtrlDown) {
+  // Shift as the tick before found it (speaking reads it too, in between).
+  const bool PrevShiftDown = TickShiftDown;
+  TickShiftDown = ShiftDown;
+  if (!CtrlDown) CtrlPressedAlone = false;
+  // Ctrl and Shift together name the top window, whichever went down first: Ctrl pressed
+  // while Shift is held, or Shift pressed while Ctrl, pressed alone, is still held. Ctrl just
+  // pressed alone: what lies under the pointer is described, with the timer off so no tick
+  // speaks over the answer.
+  const bool shiftAfterCtrl = CtrlDown && CtrlPressedAlone && ShiftDown && !PrevShiftDown;
+  if (shiftAfterCtrl || (CtrlDown && !PrevCtrlDown)) {
+    CtrlPressedAlone = !ShiftDown;
     if (ShiftDown) {
       if (dispatcher.OverDesktopIcons) {
         dispatcher.TopWindowCaption = "DeskTop";

@@ -110,6 +110,7 @@ void Dispatcher::Identify() {
   bool menuClass = object_.menu == MenuClass::Yes;
   if (window != LastWindow) {
     m_.edits.ForgetLine(EditReader::LineForgotten::NewWindow);
+    if (LastWindow == m_.listBoxes.LastListBox) m_.listBoxes.LeftTheList();
     menuClass = menuClass || object_.menu == MenuClass::OnlyWhenNew;
     m_.events.PlayEventSound("NewWindow");
     IsNewWindow = true;

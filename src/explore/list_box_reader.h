@@ -21,6 +21,9 @@ class ListBoxReader {
   Hwnd LastListBox = 0;
 
   bool ReadListBoxItemAtPoint(std::int32_t x, std::int32_t y, Hwnd window);
+  // The pointer left the list for another window: coming back to the same entry reads it
+  // again.
+  void LeftTheList() { LastListItem = -1; }
 
  private:
   Mouse& m_;
