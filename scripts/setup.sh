@@ -39,9 +39,34 @@ missing() {
   done
 }
 
-# Commands that change the system run as root: directly, or through sudo.
+# What each group is for, said before sudo asks for a password.
+purpose() {
+  case "$1" in
+    core) echo "to build Orvella and its tests" ;;
+    clang) echo "for the sanitizer build of the tests" ;;
+    sound) echo "to make the demo's sound track and picture" ;;
+    "Windows cross-compiler") echo "to build the Windows program" ;;
+    Wine) echo "to run the Windows program's journeys under Wine" ;;
+    "Linux program" | "Linux desktop icons") echo "to build the Linux program and run its checks on a headless desktop" ;;
+    package) echo "to make and check the packages" ;;
+    *) echo "for $1" ;;
+  esac
+}
+
+# Commands that change the system run as root: directly, or through sudo. Before sudo first
+# asks for a password, one line says what is installed and why (`reason`, set by the caller).
+reason=
+told=0
 as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+    return
+  fi
+  if [ "$told" -eq 0 ] && ! sudo -n true 2>/dev/null; then
+    echo "setup.sh: $reason; apt-get installs them as root, so sudo asks for your password." >&2
+    told=1
+  fi
+  sudo "$@"
 }
 
 need_root() {
@@ -79,6 +104,8 @@ install() {
   need=$(missing "$@")
   [ -z "$need" ] && return 0
   need_root "the $label group"
+  # shellcheck disable=SC2086
+  reason="the $label group is missing $(echo $need | wc -w) packages, $(purpose "$label"): $(echo $need)"
   start=$SECONDS
   update
   # shellcheck disable=SC2086
@@ -104,6 +131,7 @@ for group in "$@"; do
     wine)
       if [ -n "$(missing "${wine[@]}" wine32:i386)" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         need_root "the Wine group"
+        reason="Wine's 32-bit part needs the i386 architecture added to apt, $(purpose Wine)"
         logged as_root dpkg --add-architecture i386
         updated=0
       fi

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "render/sound_track.h"
 #include "scenario/narration.h"
 
 namespace orv::render {
@@ -50,9 +51,8 @@ struct SoundMark {
 class Painter {
  public:
   Painter(const sim::Recording& r, const std::vector<sim::SpokenText>& speech) : r_(r), speech_(speech) {
-    length_ = r.Length();
-    for (const auto& s : speech) length_ = std::max(length_, s.heardUntil);
-    length_ = std::max(length_ + 800, 1000.0);  // room for the last words
+    heard_ = HeardLength(r, speech);
+    length_ = std::max(heard_ + 800, 1000.0);  // room for the last words
     CollectTones();
   }
 
@@ -130,7 +130,7 @@ class Painter {
 
   void Title() {
     char len[64];
-    std::snprintf(len, sizeof len, "%.1f s", length_ / 1000.0);
+    std::snprintf(len, sizeof len, "%.2f s", heard_ / 1000.0);
     std::string t = "Orvella";
     if (!r_.title.empty()) t += ": " + r_.title;
     t += std::string(" \xE2\x80\x94 what is heard over ") + len;
@@ -471,7 +471,8 @@ class Painter {
   const sim::Recording& r_;
   const std::vector<sim::SpokenText>& speech_;
   cairo_t* c_ = nullptr;
-  double length_ = 0;
+  double heard_ = 0;   // how long the run is heard
+  double length_ = 0;  // the time axis: that, and room for the last words
   double pointerTop_ = 0, pointerHeight_ = 0, tonesTop_ = 0, tonesHeight_ = 0, soundsTop_ = 0, soundsHeight_ = 0,
          speechTop_ = 0, speechHeight_ = 0;
   std::vector<ToneSpan> tones_;
