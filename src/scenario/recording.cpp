@@ -319,6 +319,15 @@ class Watcher final : public SessionWatcher {
   // The timeline entry in words, told at its start; a move's end is described as it is
   // now, when the move is over.
   void Describe(SimDesktop& d, double ready, const Json& e) {
+    const std::size_t before = actions.size();
+    DescribeAction(d, ready, e);
+    // The scenario may say what caused it (a click, the mouse wheel ...).
+    if (actions.size() > before && e.contains("why") && e["why"].is_string()) {
+      actions.back().second.line += " (" + e["why"].get<std::string>() + ")";
+    }
+  }
+
+  void DescribeAction(SimDesktop& d, double ready, const Json& e) {
     const double at = ready + e.value("at", 0.0);
     if (e.contains("move")) {
       const Point p = ReadPoint(e["move"]);
@@ -359,8 +368,6 @@ class Watcher final : public SessionWatcher {
       } else {
         what += " changes";
       }
-      // The scenario may say what caused the change (a click, the mouse wheel ...).
-      if (e.contains("why") && e["why"].is_string()) what += " (" + e["why"].get<std::string>() + ")";
       Add(d, at, at, "screen", what);
     }
     if (e.contains("menu_show")) Add(d, at, at, "screen", "the menu " + e["menu_show"].get<std::string>() + " opens");
