@@ -53,20 +53,21 @@ purpose() {
   esac
 }
 
-# Commands that change the system run as root: directly, or through sudo. Before sudo first
-# asks for a password, one line says what is installed and why (`reason`, set by the caller).
+# Commands that change the system run as root: directly, or through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Before sudo first asks for a password, one line on the terminal says what is installed
+# and why (`reason`, set by the caller).
 reason=
 told=0
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-    return
-  fi
-  if [ "$told" -eq 0 ] && ! sudo -n true 2>/dev/null; then
-    echo "setup.sh: $reason; apt-get installs them as root, so sudo asks for your password." >&2
-    told=1
-  fi
-  sudo "$@"
+before_sudo() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  [ "$told" -eq 0 ] || return 0
+  sudo -n true 2>/dev/null && return 0
+  echo "setup.sh: $reason. This needs root, so sudo asks for your password." >&2
+  told=1
 }
 
 need_root() {
@@ -91,6 +92,7 @@ logged() {
 updated=0
 update() {
   if [ "$updated" -eq 0 ]; then
+    before_sudo
     logged as_root apt-get update
     updated=1
   fi
@@ -105,13 +107,14 @@ install() {
   [ -z "$need" ] && return 0
   need_root "the $label group"
   # shellcheck disable=SC2086
-  reason="the $label group is missing $(echo $need | wc -w) packages, $(purpose "$label"): $(echo $need)"
+  reason="installing the $label group, $(purpose "$label"): $(echo $need)"
   start=$SECONDS
   update
   # shellcheck disable=SC2086
   count=$(apt-get install -s $extra $need 2>/dev/null | grep -c '^Inst ' || true)
   printf 'installing the %s group: %s packages ...' "$label" "$count" >&2
   # Recommended packages come too: Wine runs here with them, as measured.
+  before_sudo
   # shellcheck disable=SC2086
   logged as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $extra $need
   echo " done in $((SECONDS - start)) s" >&2
@@ -131,7 +134,8 @@ for group in "$@"; do
     wine)
       if [ -n "$(missing "${wine[@]}" wine32:i386)" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         need_root "the Wine group"
-        reason="Wine's 32-bit part needs the i386 architecture added to apt, $(purpose Wine)"
+        reason="adding the i386 architecture to apt, for Wine's 32-bit part, $(purpose Wine)"
+        before_sudo
         logged as_root dpkg --add-architecture i386
         updated=0
       fi
