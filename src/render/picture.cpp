@@ -337,7 +337,9 @@ class Painter {
       std::string word = a.line;
       if (word.size() > 24) word = word.substr(0, 24);
       cairo_set_font_size(c_, 9);
-      const int row = X(a.at) > lastEnd[0] ? 0 : 1;
+      // Two rows of labels; a mark whose label finds neither free stays unlabelled.
+      const int row = X(a.at) > lastEnd[0] ? 0 : X(a.at) > lastEnd[1] ? 1 : -1;
+      if (row < 0) continue;
       Text(X(a.at) + 2, top + h + 15 + row * 10, word, 9, kUser);
       cairo_set_font_size(c_, 9);
       lastEnd[row] = X(a.at) + 2 + TextWidth(word) + 4;
