@@ -233,7 +233,7 @@ std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundT
   track.sampleRate = options.sampleRate;
   track.soundFont = options.soundFont.empty() ? DefaultSoundFont() : options.soundFont;
   if (track.soundFont.empty()) {
-    error = "no General MIDI sound font (install timgm6mb-soundfont, or name one with --soundfont)";
+    error = "no General MIDI sound font (install timgm6mb-soundfont, or name one with --sound-font)";
     return std::nullopt;
   }
   Voice* voice = Voice::Get(error);
