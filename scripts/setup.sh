@@ -82,7 +82,8 @@ need_root() {
 logged() {
   mkdir -p "$logs"
   if ! "$@" >>"$log" 2>&1; then
-    echo " failed" >&2
+    # Ends the group's "installing ..." line when one is open.
+    [ "${line_open:-0}" -eq 1 ] && echo " failed" >&2
     echo "setup.sh: '$*' failed; the end of $log:" >&2
     tail -n 15 "$log" | sed 's/^/  /' >&2
     exit 1
@@ -113,11 +114,13 @@ install() {
   # shellcheck disable=SC2086
   count=$(apt-get install -s $extra $need 2>/dev/null | grep -c '^Inst ' || true)
   printf 'installing the %s group: %s packages ...' "$label" "$count" >&2
+  line_open=1
   # Recommended packages come too: Wine runs here with them, as measured.
   before_sudo
   # shellcheck disable=SC2086
   logged as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $extra $need
   echo " done in $((SECONDS - start)) s" >&2
+  line_open=0
 }
 
 for group in "$@"; do
