@@ -39,9 +39,35 @@ missing() {
   done
 }
 
+# What each group is for, said before sudo asks for a password.
+purpose() {
+  case "$1" in
+    core) echo "to build Orvella and its tests" ;;
+    clang) echo "for the sanitizer build of the tests" ;;
+    sound) echo "to make the demo's sound track and picture" ;;
+    "Windows cross-compiler") echo "to build the Windows program" ;;
+    Wine) echo "to run the Windows program's journeys under Wine" ;;
+    "Linux program" | "Linux desktop icons") echo "to build the Linux program and run its checks on a headless desktop" ;;
+    package) echo "to make and check the packages" ;;
+    *) echo "for $1" ;;
+  esac
+}
+
 # Commands that change the system run as root: directly, or through sudo.
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Before sudo first asks for a password, one line on the terminal says what is installed
+# and why (`reason`, set by the caller).
+reason=
+told=0
+before_sudo() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  [ "$told" -eq 0 ] || return 0
+  sudo -n true 2>/dev/null && return 0
+  echo "setup.sh: $reason. This needs root, so sudo asks for your password." >&2
+  told=1
 }
 
 need_root() {
@@ -56,7 +82,8 @@ need_root() {
 logged() {
   mkdir -p "$logs"
   if ! "$@" >>"$log" 2>&1; then
-    echo " failed" >&2
+    # Ends the group's "installing ..." line when one is open.
+    [ "${line_open:-0}" -eq 1 ] && echo " failed" >&2
     echo "setup.sh: '$*' failed; the end of $log:" >&2
     tail -n 15 "$log" | sed 's/^/  /' >&2
     exit 1
@@ -66,6 +93,7 @@ logged() {
 updated=0
 update() {
   if [ "$updated" -eq 0 ]; then
+    before_sudo
     logged as_root apt-get update
     updated=1
   fi
@@ -79,15 +107,20 @@ install() {
   need=$(missing "$@")
   [ -z "$need" ] && return 0
   need_root "the $label group"
+  # shellcheck disable=SC2086
+  reason="installing the $label group, $(purpose "$label"): $(echo $need)"
   start=$SECONDS
   update
   # shellcheck disable=SC2086
   count=$(apt-get install -s $extra $need 2>/dev/null | grep -c '^Inst ' || true)
   printf 'installing the %s group: %s packages ...' "$label" "$count" >&2
+  line_open=1
   # Recommended packages come too: Wine runs here with them, as measured.
+  before_sudo
   # shellcheck disable=SC2086
   logged as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $extra $need
   echo " done in $((SECONDS - start)) s" >&2
+  line_open=0
 }
 
 for group in "$@"; do
@@ -104,6 +137,8 @@ for group in "$@"; do
     wine)
       if [ -n "$(missing "${wine[@]}" wine32:i386)" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         need_root "the Wine group"
+        reason="adding the i386 architecture to apt, for Wine's 32-bit part, $(purpose Wine)"
+        before_sudo
         logged as_root dpkg --add-architecture i386
         updated=0
       fi

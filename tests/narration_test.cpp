@@ -2,6 +2,7 @@
 // narration's lines, the doubles' logs read as a transcript, and the watched demo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "scenario/narration.h"
@@ -100,27 +101,45 @@ TEST(Narration, TellsWhatIsHeardAndQuietensTheFiles) {
       "   1.20 s  USER   moves the pointer to 10, 20: list item \"Apples\"",
       "   1.20 s  TONES  higher C5; lower C3",
       "   1.20 s  SOUND  NewWindow",
-      "   1.20 s  SAYS   \"Desktop\"  [not heard: cut off before it starts]",
-      "   1.20 s  SAYS   \"the\"  [sent \"dthoghh\"]",
+      "   1.20 s  SAYS   \"the\"  (0.41 s)",
       "   1.23 s  TONES  lower D3",
       "   1.50 s  TONES  both stop",
       "   1.70 s  SOUND  ScrollDown",
       "   1.90 s  SOUND  ListBoxHit",
-      "   2.00 s  SAYS   \"It is a push button.\""};
+      "   2.00 s  SAYS   \"It is a push button.\"  (1.24 s)"};
   EXPECT_EQ(lines, expected);
-  // Everything, with the files' whole paths.
+  // Everything: the files' whole paths, the text nobody heard, the engine's exact input.
   sim::NarrationOptions all;
   all.all = true;
   const auto full = sim::Narrate(r, sim::SpeechTimeline(r), all);
   EXPECT_EQ(full.front(), "   1.00 s    \xC2\xB7    writes C:\\Users\\user\\Orvella\\ORV.ini (1 bytes) (2 times)");
+  EXPECT_NE(std::find(full.begin(), full.end(), "   1.20 s  SAYS   \"Desktop\"  [not heard: cut off before it starts]"),
+            full.end());
+  EXPECT_NE(std::find(full.begin(), full.end(), "   1.20 s  SAYS   \"the\"  (0.41 s)  [sent \"dthoghh\"]"), full.end());
+}
+
+// Ctrl's answer: the object is named again after it, and the tones stop only a rest after
+// it; the narration says why.
+TEST(Narration, WhatFollowsTheAnswerToCtrlIsExplained) {
+  auto r = sim::FromTranscript({Note(0, 13, 72), Speak5(0, "Save button", 3), Speak5(1000, "It is a push button.", 3),
+                                Speak5(2300, "Save button", 3), Note(2600, 13, 72, "note_off")});
+  r.actions.push_back(sim::UserAction{0, 0, "move", "moves the pointer to 10, 20: push button \"Save\"", {10, 20}});
+  r.actions.push_back(sim::UserAction{1000, 1000, "key", "holds Ctrl down", {}});
+  const auto lines = sim::Narrate(r, sim::SpeechTimeline(r));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[3], "   1.00 s  USER   holds Ctrl down");
+  EXPECT_EQ(lines[4], "   1.00 s  SAYS   \"It is a push button.\"  (1.18 s)");
+  EXPECT_EQ(lines[5], "   2.30 s  SAYS   \"Save button\"  (0.65 s)  (again: the answer to Ctrl is over, the pointer still on it)");
+  EXPECT_EQ(lines[6], "   2.60 s  TONES  higher stops (only now: the rest that stops them is counted from the end of the "
+                      "answer to Ctrl)");
 }
 
 TEST(Narration, ASpeechCutLaterIsMarked) {
   auto r = sim::FromTranscript({Speak5(0, "Buy fresh bread at the corner bakery", 3), Speak5(300, "fresh", 3)});
   const auto lines = sim::Narrate(r, sim::SpeechTimeline(r));
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "   0.00 s  SAYS   \"Buy fresh bread at the corner bakery\"  [cut off]");
-  EXPECT_EQ(lines[1], "   0.30 s  SAYS   \"fresh\"");
+  EXPECT_EQ(lines[0], "   0.00 s  SAYS   \"Buy fresh bread at the corner bakery\"  [cut off after 0.30 s of 2.12 s]");
+  EXPECT_EQ(lines[1], "   0.30 s  SAYS   \"fresh\"  (0.29 s)");
 }
 
 TEST(Recording, ReadsTheDoublesLogsOntoOneClock) {
@@ -168,14 +187,23 @@ TEST(Recording, WatchingTheDemoTellsWhatLiesUnderThePointerAndChangesNothing) {
     if (a.kind == "move") moves.push_back(a.line.substr(a.line.find(": ") + 2));
   }
   ASSERT_GE(moves.size(), 5u);
-  EXPECT_EQ(moves[0], "the list view \"FolderView\" in \"Program Manager\"");  // where it rests at the start
-  EXPECT_EQ(moves[1], "list item \"Recycle Bin\" in \"Program Manager\"");
+  // Things named as a sighted user names them, not by their programs' inner names.
+  EXPECT_EQ(moves[0], "the desktop");  // where it rests at the start
+  EXPECT_EQ(moves[1], "the icon \"Recycle Bin\" on the desktop");
   EXPECT_EQ(moves[4], "menu item \"File\"");
+  EXPECT_EQ(moves[5], "menu item \"New\" of the File menu");
   EXPECT_EQ(moves.back(), "push button \"Save\" in \"Memo\"");
+  Strings screen;
+  for (const auto& a : watched.actions) {
+    if (a.kind == "screen") screen.push_back(a.line);
+  }
+  ASSERT_EQ(screen.size(), 3u);
+  EXPECT_EQ(screen[0], "the File menu opens (the click on File opens it)");
+  EXPECT_EQ(screen[2], "the list box in \"Memo\" scrolls: entry 3 is now at the top (the user turns the mouse wheel)");
   EXPECT_EQ(watched.screenWidth, 800);
   ASSERT_FALSE(watched.path.empty());
   EXPECT_EQ(watched.path.front().p.x, 100);  // the pointer starts where the scenario puts it
-  EXPECT_EQ(watched.path.back().p.x, 240);
+  EXPECT_EQ(watched.path.back().p.x, 290);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "scenario/narration.h"
 #include "scenario/recording.h"
 #include "render/picture.h"
 #include "render/sound_track.h"
@@ -186,6 +188,42 @@ TEST_F(SoundTrack, DrawsThePicture) {
   // The width from the header, big-endian at byte 16.
   const auto width = static_cast<unsigned char>(head[18]) << 8 | static_cast<unsigned char>(head[19]);
   EXPECT_EQ(width, 1600);
+}
+
+// The demo as the README promises it: each text listed under "What you will hear" is said
+// to its end, with the voice sounding over it in demo.wav, and the picture ends where the
+// sound track does.
+TEST_F(SoundTrack, TheDemoSaysEachPromisedTextWhole) {
+  std::ifstream in(std::string(ORVELLA_SOURCE_DIR) + "/scenarios/demo.json");
+  ASSERT_TRUE(in);
+  const auto r = sim::WatchScenario(Json::parse(in, nullptr, true, true));
+  render::SoundTrackOptions o;
+  if (std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2")) o.soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  std::string error;
+  const auto track = render::RenderSoundTrack(r, o, error);
+  ASSERT_TRUE(track) << error;
+  const auto file = OwnTempFile("demo.wav");
+  ASSERT_TRUE(render::WriteWav(*track, file, error)) << error;
+  const Wav wav = ReadWav(file);
+  std::filesystem::remove(file);
+  EXPECT_NEAR(track->Seconds() * 1000, render::HeardLength(r, track->speech), 1.0);
+  for (const char* promised : {"Orvella is running. Hit F1 any time for help.", "Recycle Bin", "File menu", "Apples",
+                               "Buy fresh bread at the corner bakery", "Save button", "It is a push button.",
+                               "Orvella is ending. Goodbye."}) {
+    SCOPED_TRACE(promised);
+    const sim::SpokenText* said = nullptr;
+    for (const auto& s : track->speech) {
+      if (sim::AsHeard(s.text) == promised && !said) said = &s;
+    }
+    ASSERT_NE(said, nullptr);
+    EXPECT_FALSE(said->Cut()) << "cut off at " << said->heardUntil << " ms, " << said->end - said->heardUntil
+                              << " ms before its end";
+    EXPECT_GT(said->end - said->start, 200.0);
+    // The voice is heard over its first and its last part.
+    const double third = (said->end - said->start) / 3;
+    EXPECT_GT(wav.RmsDb(said->start, said->start + third), -40);
+    EXPECT_GT(wav.RmsDb(said->end - third, said->end), -40);
+  }
 }
 
 }  // namespace

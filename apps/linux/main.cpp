@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
       std::printf("orvella %s\n", orv::ProgramVersion());
       return 0;
     }
-    if (arg == "--log" || arg == "--sound-font") {
+    // --soundfont, as the scenario runner once spelled it, is taken too.
+    if (arg == "--log" || arg == "--sound-font" || arg == "--soundfont") {
       if (i + 1 >= argc) return Refuse(arg + " needs a file name");
       (arg == "--log" ? options.logPath : options.soundFont) = argv[++i];
       continue;

@@ -1,12 +1,13 @@
 // orvella-sim: runs the program on the simulated desktop.
 //
-//   orvella-sim run SCENARIO.json [--narrate [--all]] [--ticks] [--wav FILE] [--png FILE]
-//   orvella-sim render INPUT... [--wav FILE] [--png FILE] [--narrate [--all]] [--soundfont SF2]
+//   orvella-sim run SCENARIO.json [--narrate [--all]] [--ticks] [--wav FILE] [--png FILE] [--sound-font SF2]
+//   orvella-sim render INPUT... [--wav FILE] [--png FILE] [--narrate [--all]] [--sound-font SF2]
 //   orvella-sim say TEXT [--shift] [--class NAME]
 //   orvella-sim class-words NAME [--shift]
 //
 // render: INPUT is a scenario (run and watched), a transcript of "run" (JSON Lines), the
 // Wine journeys' call logs (sapi5.log, sapi4.log, midi.log) or a folder holding them.
+// --sound-font is spelled as the Linux program spells it; --soundfont is taken too.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,12 +17,8 @@
 #include "render/picture.h"
 #include "render/sound_track.h"
 #include "scenario/narration.h"
-#include "scenario/narration.h"
-#include "scenario/recording.h"
 #include "scenario/recording.h"
 #include "scenario/runner.h"
-#include "scenario/runner.h"
-#include "scenario/speech_timeline.h"
 #include "scenario/speech_timeline.h"
 #include "platform/windows/windows_classes.h"
 #include "speech/text_preparation.h"
@@ -31,7 +28,8 @@ namespace {
 int Usage() {
   std::cerr << "usage:\n"
                "  orvella-sim run SCENARIO.json [--narrate [--all]] [--ticks] [--wav FILE] [--png FILE]\n"
-               "  orvella-sim render INPUT... [--wav FILE] [--png FILE] [--narrate [--all]] [--soundfont SF2]\n"
+               "                                [--sound-font SF2]\n"
+               "  orvella-sim render INPUT... [--wav FILE] [--png FILE] [--narrate [--all]] [--sound-font SF2]\n"
                "      INPUT: a scenario, a transcript (JSON Lines), the Wine doubles' logs or their folder\n"
                "  orvella-sim say TEXT [--shift] [--class NAME]\n"
                "  orvella-sim class-words NAME [--shift]\n";
@@ -69,7 +67,7 @@ Options ReadOptions(const std::vector<std::string>& args) {
       value(o.wav);
     } else if (a == "--png") {
       value(o.png);
-    } else if (a == "--soundfont") {
+    } else if (a == "--sound-font" || a == "--soundfont") {
       value(o.soundFont);
     } else if (a.rfind("--", 0) == 0) {
       std::cerr << "orvella-sim: unknown option " << a << "\n";
@@ -129,15 +127,15 @@ int Present(const orv::sim::Recording& r, const Options& o) {
     speech = orv::sim::SpeechTimeline(r);
   }
   if (o.narrate) {
-    for (const auto& l : orv::sim::NarrationLegend(r)) std::cout << l << "\n";
     orv::sim::NarrationOptions no;
     no.all = o.all;
+    for (const auto& l : orv::sim::NarrationLegend(r, no)) std::cout << l << "\n";
     for (const auto& l : orv::sim::Narrate(r, speech, no)) std::cout << l << "\n";
   }
   if (track) {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "%.1f s, 44.1 kHz stereo; loudest moment %.1f dBFS; tones %.1f dBFS at their loudest, %.1f on "
+                  "%.2f s, 44.1 kHz stereo; loudest moment %.1f dBFS; tones %.1f dBFS at their loudest, %.1f on "
                   "average; speech %.1f and %.1f",
                   track->Seconds(), track->mix.peakDb, track->tones.peakDb, track->tones.rmsDb, track->voice.peakDb,
                   track->voice.rmsDb);

@@ -3,11 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "render/sound_track.h"
 #include "scenario/narration.h"
 
 namespace orv::render {
@@ -47,12 +49,41 @@ struct SoundMark {
   std::string name;
 };
 
+// Where labels already lie, so that no label is drawn over another.
+struct Placed {
+  std::vector<std::array<double, 4>> boxes;  // left, top, right, bottom
+  bool Free(double l, double t, double r, double b) const {
+    for (const auto& x : boxes) {
+      if (l < x[2] && x[0] < r && t < x[3] && x[1] < b) return false;
+    }
+    return true;
+  }
+  void Take(double l, double t, double r, double b) { boxes.push_back({l, t, r, b}); }
+};
+
+// The glyphs drawn the same on every machine: the font's own outlines, grey edges, no
+// hinting, whatever the machine's font configuration says.
+void FixFontRendering(cairo_t* c) {
+  cairo_font_options_t* o = cairo_font_options_create();
+  cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(c, o);
+  cairo_font_options_destroy(o);
+}
+
 class Painter {
  public:
   Painter(const sim::Recording& r, const std::vector<sim::SpokenText>& speech) : r_(r), speech_(speech) {
-    length_ = r.Length();
-    for (const auto& s : speech) length_ = std::max(length_, s.heardUntil);
-    length_ = std::max(length_ + 800, 1000.0);  // room for the last words
+    heard_ = HeardLength(r, speech);
+    length_ = std::max(heard_ + 800, 1000.0);
+    // Room for the last words' labels (about 6.5 pixels a character) before the right edge.
+    const double width = kRight - kLeft;
+    for (const auto& s : speech) {
+      if (s.NeverHeard()) continue;
+      const double label = static_cast<double>(sim::AsHeard(s.text).size()) * 6.5 + 10;
+      if (label < width * 0.9) length_ = std::max(length_, s.start * width / (width - label));
+    }
     CollectTones();
   }
 
@@ -75,6 +106,7 @@ class Painter {
     std::unique_ptr<cairo_surface_t, CairoDeleter> surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, height));
     std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
     c_ = cr.get();
+    FixFontRendering(c_);
     cairo_set_source_rgb(c_, 1, 1, 1);
     cairo_paint(c_);
     cairo_select_font_face(c_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -130,7 +162,7 @@ class Painter {
 
   void Title() {
     char len[64];
-    std::snprintf(len, sizeof len, "%.1f s", length_ / 1000.0);
+    std::snprintf(len, sizeof len, "%.2f s", heard_ / 1000.0);
     std::string t = "Orvella";
     if (!r_.title.empty()) t += ": " + r_.title;
     t += std::string(" \xE2\x80\x94 what is heard over ") + len;
@@ -159,7 +191,8 @@ class Painter {
     cairo_rectangle(c_, x0, y0, width, height);
     cairo_fill(c_);
     cairo_set_line_width(c_, 1);
-    std::vector<std::pair<double, double>> named;
+    Placed placed;
+    std::vector<std::string> named;  // a name is drawn once (the desktop is several windows)
     for (const auto& w : r_.windows) {
       Set(w.depth == 0 ? kFaint : Color{0.75, 0.75, 0.78});
       if (!w.visibleAtStart) {
@@ -170,13 +203,20 @@ class Painter {
                       w.rect.height * scale - 1);
       cairo_stroke(c_);
       cairo_set_dash(c_, nullptr, 0, 0);
-      // A name at the window's top left, unless another name sits there already.
-      const double nx = x0 + w.rect.left * scale + 3, ny = y0 + w.rect.top * scale + 11;
-      bool taken = false;
-      for (const auto& [lx, ly] : named) taken = taken || (std::fabs(lx - nx) < 60 && std::fabs(ly - ny) < 10);
-      if (w.rect.height * scale > 14 && !w.name.empty() && !taken) {
-        Text(nx, ny, w.name, 9, kFaint);
-        named.emplace_back(nx, ny);
+      // A name inside the window's top left corner, or at its bottom left, unless another
+      // label lies there already.
+      if (w.rect.height * scale > 14 && !w.name.empty() &&
+          std::find(named.begin(), named.end(), w.name) == named.end()) {
+        cairo_set_font_size(c_, 9);
+        const double tw = TextWidth(w.name);
+        const double left = x0 + w.rect.left * scale + 3;
+        for (const double baseline : {y0 + w.rect.top * scale + 11, y0 + (w.rect.top + w.rect.height) * scale - 4}) {
+          if (tw > w.rect.width * scale - 4 || !placed.Free(left, baseline - 9, left + tw, baseline + 2)) continue;
+          Text(left, baseline, w.name, 9, kFaint);
+          placed.Take(left, baseline - 9, left + tw, baseline + 2);
+          named.push_back(w.name);
+          break;
+        }
       }
     }
     Set(kInk);
@@ -194,8 +234,8 @@ class Painter {
       cairo_line_to(c_, x0 + b.p.x * scale, y0 + b.p.y * scale);
       cairo_stroke(c_);
     }
-    // Where each move ends, with its time.
-    std::vector<std::pair<double, double>> labelled;
+    // Where each move ends, with its time beside it where a place is free of other labels
+    // (right, left, above or below the point); none where every place is taken.
     for (const auto& a : r_.actions) {
       if (a.kind != "move") continue;
       const double px = x0 + a.to.x * scale, py = y0 + a.to.y * scale;
@@ -203,13 +243,19 @@ class Painter {
       cairo_set_source_rgb(c_, 0.15 + 0.75 * f, 0.3, 0.85 - 0.7 * f);
       cairo_arc(c_, px, py, 3, 0, 2 * M_PI);
       cairo_fill(c_);
-      bool crowded = false;
-      for (const auto& [lx, ly] : labelled) crowded = crowded || (std::fabs(lx - px) < 26 && std::fabs(ly - py) < 11);
-      if (crowded) continue;
       char t[32];
       std::snprintf(t, sizeof t, "%.1f", a.until / 1000.0);
-      Text(px + 5, py - 4, t, 9, kInk);
-      labelled.emplace_back(px, py);
+      cairo_set_font_size(c_, 9);
+      const double tw = TextWidth(t);
+      const double places[][2] = {{px + 5, py - 4}, {px + 5, py + 10}, {px - 5 - tw, py - 4}, {px - 5 - tw, py + 10},
+                                  {px - tw / 2, py - 6}, {px - tw / 2, py + 14}};
+      for (const auto& [lx, ly] : places) {
+        const bool inside = lx >= x0 + 1 && lx + tw <= x0 + width - 1 && ly - 9 >= y0 + 1 && ly + 2 <= y0 + height - 1;
+        if (!inside || !placed.Free(lx, ly - 9, lx + tw, ly + 2)) continue;
+        Text(lx, ly, t, 9, kInk);
+        placed.Take(lx, ly - 9, lx + tw, ly + 2);
+        break;
+      }
     }
     Text(x0 + width + 16, y0 + 14, "The screen and the pointer's path", 14, kInk, true);
     Text(x0 + width + 16, y0 + 32, "blue early, red late; the numbers are the seconds at which a move ends;", 11, kFaint);
@@ -291,7 +337,9 @@ class Painter {
       std::string word = a.line;
       if (word.size() > 24) word = word.substr(0, 24);
       cairo_set_font_size(c_, 9);
-      const int row = X(a.at) > lastEnd[0] ? 0 : 1;
+      // Two rows of labels; a mark whose label finds neither free stays unlabelled.
+      const int row = X(a.at) > lastEnd[0] ? 0 : X(a.at) > lastEnd[1] ? 1 : -1;
+      if (row < 0) continue;
       Text(X(a.at) + 2, top + h + 15 + row * 10, word, 9, kUser);
       cairo_set_font_size(c_, 9);
       lastEnd[row] = X(a.at) + 2 + TextWidth(word) + 4;
@@ -377,24 +425,35 @@ class Painter {
     cairo_stroke(c_);
     std::vector<double> rowEnds(3, -1e9);
     cairo_set_font_size(c_, 10);
-    for (const auto& s : sounds_) {
-      const double x = X(s.at);
-      Set(kSound);
-      cairo_move_to(c_, x, top + 6);
-      cairo_line_to(c_, x + 5, top + 11);
-      cairo_line_to(c_, x, top + 16);
-      cairo_line_to(c_, x - 5, top + 11);
-      cairo_close_path(c_);
-      cairo_fill(c_);
+    for (std::size_t i = 0; i < sounds_.size();) {
+      // A run of the same sound, each within the first one's label: one label, "x 5".
+      const double x = X(sounds_[i].at);
       cairo_set_font_size(c_, 10);
-      const double w = TextWidth(s.name);
+      const double nameWidth = TextWidth(sounds_[i].name);
+      std::size_t j = i + 1;
+      while (j < sounds_.size() && sounds_[j].name == sounds_[i].name && X(sounds_[j].at) - X(sounds_[j - 1].at) < nameWidth) ++j;
+      for (std::size_t k = i; k < j; ++k) {
+        const double xk = X(sounds_[k].at);
+        Set(kSound);
+        cairo_move_to(c_, xk, top + 6);
+        cairo_line_to(c_, xk + 5, top + 11);
+        cairo_line_to(c_, xk, top + 16);
+        cairo_line_to(c_, xk - 5, top + 11);
+        cairo_close_path(c_);
+        cairo_fill(c_);
+      }
+      std::string label = sounds_[i].name;
+      if (j - i > 1) label += " \xC3\x97" + std::to_string(j - i);
+      cairo_set_font_size(c_, 10);
+      const double w = TextWidth(label);
       for (std::size_t row = 0; row < rowEnds.size(); ++row) {
-        if (rowEnds[row] < x - 2) {
-          Text(x - 4, top + 30 + row * 13, s.name, 10, kSound);
+        if (rowEnds[row] < x - 6) {
+          Text(x - 4, top + 30 + row * 13, label, 10, kSound);
           rowEnds[row] = x - 4 + w;
           break;
         }
       }
+      i = j;
     }
   }
 
@@ -404,14 +463,16 @@ class Painter {
     std::vector<double> rowEnds;
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
     cairo_t* c = cairo_create(probe);
+    FixFontRendering(c);
     cairo_select_font_face(c, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(c, 11);
     for (std::size_t i = 0; i < speech_.size(); ++i) {
       const auto& s = speech_[i];
+      if (s.NeverHeard()) continue;  // nothing to see of what nobody hears
       const auto label = sim::AsHeard(s.text);
       cairo_text_extents_t e;
       cairo_text_extents(c, label.c_str(), &e);
-      const double from = X(s.NeverHeard() ? s.calledAt : s.start);
+      const double from = X(s.start);
       const double to = std::max(X(s.end), from + e.x_advance + 6);
       std::size_t row = 0;
       while (row < rowEnds.size() && rowEnds[row] > from) ++row;
@@ -433,20 +494,7 @@ class Painter {
       const auto& s = speech_[i];
       const double y = top + 5 + rows_[i] * 22.0;
       const auto label = sim::AsHeard(s.text);
-      if (s.NeverHeard()) {
-        Set(kCut);
-        cairo_set_line_width(c_, 1.5);
-        cairo_move_to(c_, X(s.calledAt), y);
-        cairo_line_to(c_, X(s.calledAt), y + 16);
-        cairo_stroke(c_);
-        Text(X(s.calledAt) + 3, y + 12, label, 11, kCut);
-        cairo_set_font_size(c_, 11);
-        cairo_move_to(c_, X(s.calledAt) + 3, y + 8);
-        cairo_line_to(c_, X(s.calledAt) + 3 + TextWidth(label), y + 8);
-        cairo_set_line_width(c_, 1);
-        cairo_stroke(c_);
-        continue;
-      }
+      if (s.NeverHeard()) continue;  // nothing to see of what nobody hears
       Set(kSpeech, 0.28);
       cairo_rectangle(c_, X(s.start), y, std::max(X(s.heardUntil) - X(s.start), 2.0), 16);
       cairo_fill(c_);
@@ -471,7 +519,8 @@ class Painter {
   const sim::Recording& r_;
   const std::vector<sim::SpokenText>& speech_;
   cairo_t* c_ = nullptr;
-  double length_ = 0;
+  double heard_ = 0;   // how long the run is heard
+  double length_ = 0;  // the time axis: that, and room for the last words
   double pointerTop_ = 0, pointerHeight_ = 0, tonesTop_ = 0, tonesHeight_ = 0, soundsTop_ = 0, soundsHeight_ = 0,
          speechTop_ = 0, speechHeight_ = 0;
   std::vector<ToneSpan> tones_;

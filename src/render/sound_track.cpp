@@ -23,7 +23,7 @@ constexpr float kSynthGain = 0.7f;
 constexpr float kVoiceGain = 1.0f;
 // A cut-off voice fades out over this long instead of clicking.
 constexpr double kCutFadeMs = 8;
-// The synthesizer rings on this long after the last message.
+// The synthesizer rings on this long after its last message.
 constexpr double kReleaseMs = 1500;
 // Below this a voice's sample counts as silence when its rendering is trimmed.
 constexpr float kSilence = 0.004f;
@@ -203,6 +203,15 @@ bool RenderMidi(const sim::Recording& r, const std::string& soundFont, int sampl
 
 }  // namespace
 
+double HeardLength(const sim::Recording& r, const std::vector<sim::SpokenText>& speech) {
+  double end = r.Length();
+  for (std::size_t i = 0; i < r.events.size() && i < r.at.size(); ++i) {
+    if (r.events[i].value("ev", std::string()) == "midi") end = std::max(end, r.at[i] + kReleaseMs);
+  }
+  for (const auto& s : speech) end = std::max(end, s.heardUntil);
+  return end;
+}
+
 std::string DefaultSoundFont() {
   for (const char* f : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
     std::error_code ec;
@@ -224,7 +233,7 @@ std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundT
   track.sampleRate = options.sampleRate;
   track.soundFont = options.soundFont.empty() ? DefaultSoundFont() : options.soundFont;
   if (track.soundFont.empty()) {
-    error = "no General MIDI sound font (install timgm6mb-soundfont, or name one with --soundfont)";
+    error = "no General MIDI sound font (install timgm6mb-soundfont, or name one with --sound-font)";
     return std::nullopt;
   }
   Voice* voice = Voice::Get(error);
@@ -252,14 +261,12 @@ std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundT
   track.speech = sim::SpeechTimeline(
       r, [&](const sim::SpokenText& s) { return static_cast<double>(saying(s).size()) * 1000.0 / sr; });
 
-  double endMs = r.Length();
   bool anyMidi = false;
   for (std::size_t i = 0; i < r.events.size(); ++i) {
     if (r.events[i].value("ev", std::string()) == "midi") anyMidi = true;
   }
-  if (anyMidi) endMs += kReleaseMs;
-  for (const auto& s : track.speech) endMs = std::max(endMs, s.heardUntil);
-  const auto length = static_cast<std::size_t>(std::ceil((endMs + 200) * sr / 1000.0));
+  const double endMs = HeardLength(r, track.speech);
+  const auto length = static_cast<std::size_t>(std::ceil(endMs * sr / 1000.0));
 
   std::vector<float> synthL(length, 0.0f), synthR(length, 0.0f);
   if (anyMidi && !RenderMidi(r, track.soundFont, sr, synthL, synthR, error)) return std::nullopt;

@@ -36,6 +36,11 @@ struct SoundTrack {
   double Seconds() const { return static_cast<double>(left.size()) / sampleRate; }
 };
 
+// How long a recording is heard, in ms: until its last event, its last words, or the
+// synthesizer's ring after its last message, whichever is latest. The sound track, the
+// picture and the narration's last line all end there.
+double HeardLength(const sim::Recording& r, const std::vector<sim::SpokenText>& speech);
+
 // The sound font used when none is named: the larger FluidR3 when installed, else
 // TimGM6mb; "" when neither is.
 std::string DefaultSoundFont();

@@ -104,6 +104,11 @@ class Teller {
   void Action(const UserAction& a) {
     const char* label = a.kind == "screen" ? "SCREEN" : "USER";
     Emit(a.at, label, a.line);
+    if (a.kind == "key" && a.line == "holds Ctrl down") {
+      ctrlPressed_ = true;
+      tonesHeldByAnswer_ = true;
+    }
+    if (a.kind == "move") tonesHeldByAnswer_ = false;
   }
 
   // --- the two tones ---------------------------------------------------------------------
@@ -174,6 +179,13 @@ class Teller {
     std::string line;
     for (const auto& p : parts) line += (line.empty() ? "" : "; ") + p;
     if (tonesSilent_) line += " (no MIDI device: silent)";
+    // The tones stop once the pointer has rested a third of a second; while the answer to
+    // Ctrl is said the program waits, and the rest is counted only after it.
+    const bool stops = (tones_[0].touched && tones_[0].endsOff) || (tones_[1].touched && tones_[1].endsOff);
+    if (tonesHeldByAnswer_ && stops) {
+      line += " (only now: the rest that stops them is counted from the end of the answer to Ctrl)";
+      tonesHeldByAnswer_ = false;
+    }
     tones_[0] = tones_[1] = ToneChannel{};
     names_[0].clear();
     names_[1].clear();
@@ -212,16 +224,36 @@ class Teller {
     auto it = spoken_.find(index);
     if (it == spoken_.end()) return;  // a blank text only silences
     const SpokenText& s = *it->second;
+    // What nobody hears is detail (it is still in the transcript).
+    if (s.NeverHeard() && !o_.all) return;
     const auto heard = AsHeard(s.text);
     std::string line = Quoted(heard);
+    char took[96];
     if (s.NeverHeard()) {
       line += "  [not heard: cut off before it starts]";
     } else if (s.Cut()) {
-      line += "  [cut off]";
+      std::snprintf(took, sizeof took, "  [cut off after %.2f s of %.2f s]", (s.heardUntil - s.start) / 1000.0,
+                    (s.end - s.start) / 1000.0);
+      line += took;
+    } else {
+      std::snprintf(took, sizeof took, "  (%.2f s)", (s.end - s.start) / 1000.0);
+      line += took;
     }
-    // Spaces the voice reads as one pause are no difference worth showing.
-    if (text::Remove(heard, " ") != text::Remove(text::Remove(text::Remove(s.text, " "), "\r"), "\n")) {
+    // The engine's exact input, where it is spelled for the voice. Spaces the voice reads
+    // as one pause are no difference worth showing.
+    if (o_.all && text::Remove(heard, " ") != text::Remove(text::Remove(text::Remove(s.text, " "), "\r"), "\n")) {
       line += "  [sent " + Quoted(s.text) + "]";
+    }
+    // The object is named again once the answer to Ctrl is over: the pointer is still on it.
+    if (!s.NeverHeard()) {
+      if (afterAnswer_ && heard == beforeAnswer_) line += "  (again: the answer to Ctrl is over, the pointer still on it)";
+      afterAnswer_ = false;
+      if (ctrlPressed_) {
+        ctrlPressed_ = false;
+        afterAnswer_ = true;
+        beforeAnswer_ = lastHeard_;
+      }
+      lastHeard_ = heard;
     }
     if (s.start > s.calledAt + 50 && !s.NeverHeard()) {
       char from[64];
@@ -296,7 +328,10 @@ class Teller {
       return Quiet(at, std::string("the click hook sees: ") + what);
     }
     if (ev == "ready") return Emit(at, "", "start-up is over: Orvella follows the pointer now");
-    if (ev == "process_end") return Emit(at, "", "Orvella ends (" + e.value("reason", std::string()) + ")");
+    if (ev == "process_end") {
+      const auto reason = e.value("reason", std::string());
+      return Emit(at, "", reason == "EndProcess" ? "Orvella has ended" : "Orvella ends (" + reason + ")");
+    }
     if (ev == "window_closed") return Emit(at, "", "the control panel's window is closed");
     if (ev == "run_end") return Emit(at, "", "the run ends here; Orvella is still running");
     if (ev == "error") return Emit(at, "ERROR", e.value("what", std::string()));
@@ -323,6 +358,12 @@ class Teller {
   double tonesAt_ = 0;
   double tonesLast_ = 0;
   bool sounding_[2] = {false, false};
+  // Ctrl's answer: the text said before it, and whether the object is named again after it.
+  bool ctrlPressed_ = false;
+  bool afterAnswer_ = false;
+  bool tonesHeldByAnswer_ = false;
+  std::string lastHeard_;
+  std::string beforeAnswer_;
   ToneChannel tones_[2];
   std::vector<std::string> names_[2];
 };
@@ -379,7 +420,7 @@ std::string AsHeard(const std::string& engineText) {
   return out;
 }
 
-std::vector<std::string> NarrationLegend(const Recording& r) {
+std::vector<std::string> NarrationLegend(const Recording& r, const NarrationOptions& o) {
   std::vector<std::string> l;
   l.push_back("Orvella " + std::string(r.simulated ? "on the simulated desktop" : "in a recorded run") +
               (r.title.empty() ? "" : ": " + r.title));
@@ -390,8 +431,9 @@ std::vector<std::string> NarrationLegend(const Recording& r) {
     l.push_back("          " + screen + "screen) and what lies there; keys, clicks, commands");
     l.push_back("  SCREEN  what changes on the screen");
   }
-  l.push_back("  SAYS    what the listener hears; [cut off] when the next speech interrupts it; [sent \"...\"]");
-  l.push_back("          is the engine's exact input where it is spelled for the voice");
+  l.push_back("  SAYS    what the listener hears, and for how long; [cut off] when the next speech interrupts");
+  l.push_back(o.all ? "          it; [sent \"...\"] is the engine's exact input where it is spelled for the voice"
+                    : "          it (--all adds what is cut off before it starts, and the engine's exact input)");
   l.push_back("  TONES   the pointer's two tones, as notes (C4 is middle C): the higher one rises from the");
   l.push_back("          screen's left edge to its right edge, the lower one from the bottom to the top");
   l.push_back("  SOUND   a short sound: NewWindow another window; NewIcon, OffIcon onto or off a desktop icon;");

@@ -18,7 +18,7 @@ struct NarrationOptions {
 };
 
 // What the lines mean; printed before them.
-std::vector<std::string> NarrationLegend(const Recording& r);
+std::vector<std::string> NarrationLegend(const Recording& r, const NarrationOptions& options = {});
 
 // The run, one line a happening, in time order; the user's actions come before what they
 // cause at the same moment. `speech` (from SpeechTimeline) says which texts were cut off.

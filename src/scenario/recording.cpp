@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -147,12 +148,49 @@ std::string KindOf(const std::string& className) {
   return "window";
 }
 
-// A window named for the narration: its text, else its kind and the scenario's name for it.
+SimWindow* TopOf(SimDesktop& d, SimWindow* w) {
+  while (w && w->parent && d.Window(w->parent)) w = d.Window(w->parent);
+  return w;
+}
+
+bool IsDesktop(const SimWindow* w) { return w && KindOf(w->className) == "desktop"; }
+
+// A drop-down menu's caption, as a sighted user reads it: the menu-bar item of the same
+// program's window that the menu hangs below.
+std::string MenuCaption(SimDesktop& d, const SimWindow& menu) {
+  for (const auto& [h, w] : d.windows) {
+    if (w.pid != menu.pid || &w == &menu) continue;
+    for (const auto& [rect, part] : w.accessibleParts) {
+      if (!part.name || part.role.value_or(0) != 12) continue;
+      const int left = w.rect.left + rect.left, bottom = w.rect.top + rect.top + rect.height;
+      if (std::abs(left - menu.rect.left) <= 2 && std::abs(bottom - menu.rect.top) <= 2) return StripMnemonics(*part.name);
+    }
+  }
+  return "";
+}
+
+// A window as a sighted user names it: a program's window by its title, the desktop as the
+// desktop, a menu by its caption, a control by its kind and the window it lies in.
+std::string ScreenName(SimDesktop& d, SimWindow& w) {
+  if (IsDesktop(&w) || IsDesktop(TopOf(d, &w))) return "the desktop";
+  const auto kind = KindOf(w.className);
+  if (kind == "menu") {
+    const auto caption = MenuCaption(d, w);
+    return caption.empty() ? "a menu" : "the " + caption + " menu";
+  }
+  SimWindow* top = TopOf(d, &w);
+  const bool titled = !w.text.empty() && w.text.find_first_of("\r\n") == std::string::npos;
+  if (top == &w) return titled ? Quoted(Short(StripMnemonics(w.text))) : "a window";
+  std::string name = "the " + kind;
+  // Buttons show their captions; the texts of lists and fields are no names a user sees.
+  if (kind == "button" && titled) name += " " + Quoted(Short(StripMnemonics(w.text)));
+  if (!top->text.empty()) name += " in " + Quoted(Short(StripMnemonics(top->text)));
+  return name;
+}
+
 std::string WindowName(SimDesktop& d, const std::string& id) {
   SimWindow* w = d.WindowById(id);
-  if (!w) return id;
-  if (!w->text.empty() && w->text.find_first_of("\r\n") == std::string::npos) return Quoted(Short(StripMnemonics(w->text)));
-  return "the " + KindOf(w->className) + " " + id;
+  return w ? ScreenName(d, *w) : id;
 }
 
 // What a sighted user sees at a point: the object there, and the window it belongs to.
@@ -162,8 +200,7 @@ std::string WindowName(SimDesktop& d, const std::string& id) {
 std::string WhatLiesAt(SimDesktop& d, Point p) {
   SimWindow* w = d.Window(d.WindowAt(p));
   if (!w) return "nothing there";
-  SimWindow* top = w;
-  while (top->parent && d.Window(top->parent)) top = d.Window(top->parent);
+  SimWindow* top = TopOf(d, w);
   const Point client{p.x - w->rect.left, p.y - w->rect.top};
   std::optional<SimAccessible> a;
   const bool held = AnyButtonDown(d, d.now());
@@ -177,16 +214,21 @@ std::string WhatLiesAt(SimDesktop& d, Point p) {
     }
   }
   if (!a && w->accessible) a = w->accessible;
-  std::string what;
-  const std::string name = a && a->name ? StripMnemonics(*a->name) : StripMnemonics(w->text);
+  const bool onDesktop = IsDesktop(top);
+  const std::string name = a && a->name ? StripMnemonics(*a->name) : "";
   const int role = a && a->role ? *a->role : 10;
-  if (role == 10 || (a && !a->role)) {
-    // The window itself (its client area): named by its kind.
-    what = "the " + KindOf(w->className);
-    if (!name.empty()) what += " " + Quoted(Short(name));
+  if (role == 10 || (a && !a->role)) return ScreenName(d, *w);  // the window itself, its client area
+  std::string what;
+  if (onDesktop && role == 34) {
+    what = "the icon";  // a list item of the desktop's icon view
   } else {
     what = d.windowsSystem().access.GetRoleText(role, 256).value_or("object");
-    if (!name.empty()) what += " " + Quoted(Short(name));
+  }
+  if (!name.empty()) what += " " + Quoted(Short(name));
+  if (onDesktop) return what + " on the desktop";
+  if (KindOf(w->className) == "menu") {
+    const auto caption = MenuCaption(d, *w);
+    if (!caption.empty()) what += " of the " + caption + " menu";
   }
   if (top != w && !top->text.empty()) what += " in " + Quoted(Short(StripMnemonics(top->text)));
   return what;
@@ -218,13 +260,16 @@ class Watcher final : public SessionWatcher {
     if (r_.windows.empty()) {
       r_.screenWidth = d.screenWidth;
       r_.screenHeight = d.screenHeight;
-      for (const auto& [h, w] : d.windows) {
+      for (auto& [h, w] : d.windows) {
         if (h == d.panel) continue;
         int depth = 0;
         for (Hwnd p = w.parent; p && d.Window(p); p = d.Window(p)->parent) ++depth;
-        // Top-level windows by their titles, the others by the scenario's names for them.
-        std::string name = depth == 0 && !w.text.empty() ? Short(StripMnemonics(w.text)) : w.id;
-        if (name.empty()) name = Short(StripMnemonics(w.text));
+        // Named as a sighted user names them: a program's window by its title, a menu by its
+        // caption, a control by its kind.
+        std::string name = ScreenName(d, w);
+        if (name.rfind("the ", 0) == 0) name = name.substr(4);
+        if (const auto in = name.find(" in \""); in != std::string::npos) name = name.substr(0, in);
+        if (name.size() > 1 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
         r_.windows.push_back(ScreenWindow{w.rect, name, w.visible, depth});
       }
     }
@@ -274,6 +319,15 @@ class Watcher final : public SessionWatcher {
   // The timeline entry in words, told at its start; a move's end is described as it is
   // now, when the move is over.
   void Describe(SimDesktop& d, double ready, const Json& e) {
+    const std::size_t before = actions.size();
+    DescribeAction(d, ready, e);
+    // The scenario may say what caused it (a click, the mouse wheel ...).
+    if (actions.size() > before && e.contains("why") && e["why"].is_string()) {
+      actions.back().second.line += " (" + e["why"].get<std::string>() + ")";
+    }
+  }
+
+  void DescribeAction(SimDesktop& d, double ready, const Json& e) {
     const double at = ready + e.value("at", 0.0);
     if (e.contains("move")) {
       const Point p = ReadPoint(e["move"]);
@@ -305,7 +359,8 @@ class Watcher final : public SessionWatcher {
       const auto id = e["update"].get<std::string>();
       std::string what = WindowName(d, id);
       if (e.contains("visible")) {
-        what += e["visible"].get<bool>() ? " appears" : " goes away";
+        const bool menu = what.size() > 5 && what.compare(what.size() - 5, 5, " menu") == 0;
+        what += e["visible"].get<bool>() ? (menu ? " opens" : " appears") : (menu ? " closes" : " goes away");
       } else if (e.contains("top_index")) {
         what += " scrolls: entry " + std::to_string(e["top_index"].get<int>() + 1) + " is now at the top";
       } else if (e.contains("text")) {
