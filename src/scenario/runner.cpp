@@ -529,6 +529,7 @@ void SimSession::Init(const std::filesystem::path& dir, SimPersistent& persisten
   desk_->recordTicks = settings_.recordTicks;
   ConfigureDesktop(*desk_, run);
   mouse_ = std::make_unique<Mouse>(desk_->platform());
+  mouse_->MakePanel();
   desk_->platform().toolkit.SetEventSink(mouse_.get());
 }
 
