@@ -139,6 +139,51 @@ TEST(CommandTable, MenusAndLayoutAgreeWithTheTable) {
   EXPECT_EQ(first->control, "cmdChangeMouseMelodyFormat");
 }
 
+// The panel's description, which the toolkit draws, shows every command once (a menu item
+// under its menu, or a button), so that every control handed back by name runs; the
+// buttons come in tab order, at the layout's places. The program hands it over before it
+// starts.
+TEST(CommandTable, ThePanelsDescriptionShowsEveryCommandOnce) {
+  const PanelDescription panel = DescribePanel();
+  EXPECT_EQ(panel.caption, Layout().caption);
+  EXPECT_EQ(panel.menus.size(), TopMenus().size());
+  std::multiset<std::string> shown;
+  for (const auto& menu : panel.menus) {
+    for (const auto& item : menu.items) {
+      shown.insert(item.control);
+      const Command* c = FindCommand(item.control);
+      ASSERT_NE(c, nullptr) << item.control;
+      EXPECT_EQ(c->menu, menu.control) << item.control;
+      EXPECT_EQ(item, (PanelMenuItem{c->control, c->caption, c->shortcut, c->checkedAtStart}));
+    }
+  }
+  std::vector<int> tabIndexes;
+  for (const auto& button : panel.buttons) {
+    shown.insert(button.control);
+    const Command* c = FindCommand(button.control);
+    ASSERT_NE(c, nullptr) << button.control;
+    EXPECT_TRUE(c->menu.empty()) << button.control;
+    for (const auto& place : Layout().controls) {
+      if (place.control != button.control) continue;
+      tabIndexes.push_back(place.tabIndex);
+      EXPECT_EQ(button.place, (PanelPlace{place.left, place.top, place.width, place.height})) << button.control;
+      EXPECT_EQ(button.caption, place.caption);
+    }
+  }
+  for (const auto& c : Commands()) EXPECT_EQ(shown.count(c.control), 1u) << c.control;
+  EXPECT_EQ(shown.size(), Commands().size());
+  EXPECT_EQ(tabIndexes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(panel.picture, (PanelPlace{120, 0, 5160, 3645}));
+  EXPECT_EQ(panel.label, (PanelPlace{120, 3720, 5175, 375}));
+  EXPECT_EQ(panel.labelText, Layout().labelText);
+  EXPECT_EQ(panel.buttonFont, "MS Sans Serif");
+  EXPECT_EQ(panel.labelFont, "MS Serif");
+
+  CommandSession session;
+  ASSERT_TRUE(session.desk().panelDescription.has_value());
+  EXPECT_EQ(*session.desk().panelDescription, panel);
+}
+
 TEST(CommandTable, MidiOnOffTogglesItsCheckMark) {
   CommandSession c;
   ASSERT_TRUE(c.Use("mnuMidiOnOff"));

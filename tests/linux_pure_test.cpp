@@ -258,7 +258,7 @@ TEST(LinuxPanel, CaptionsAndShortcutsTakeGtksForms) {
 }
 
 TEST(LinuxPanel, ThePlanHoldsEveryMenuItemAndButtonOfTheCommandTable) {
-  const GtkPanelPlan plan = PlanGtkPanel();
+  const GtkPanelPlan plan = PlanGtkPanel(DescribePanel());
   EXPECT_EQ(plan.title, "Orvella Control Center");
   EXPECT_EQ(plan.clientWidth, 360);
   EXPECT_EQ(plan.clientHeight, 263);

@@ -9,11 +9,12 @@
 #include <tuple>
 #include <vector>
 
+#include "core/command_table.h"
+#include "platform/common/logo.h"
 #include "platform/win32/pure/boundary.h"
 #include "platform/win32/pure/click_pairing.h"
 #include "platform/win32/pure/dialog_template.h"
 #include "platform/win32/pure/input_wake.h"
-#include "platform/win32/pure/logo.h"
 #include "platform/win32/pure/messages.h"
 #include "platform/win32/pure/panel_plan.h"
 #include "platform/windows/win_constants.h"
@@ -215,19 +216,19 @@ TEST(Win32PanelPlan, TwipsFollowTheDisplaysDotsPerInch) {
   EXPECT_DOUBLE_EQ(TwipsPerPixelForDpi(120), 12.0);
   EXPECT_DOUBLE_EQ(TwipsPerPixelForDpi(144), 10.0);
   EXPECT_DOUBLE_EQ(TwipsPerPixelForDpi(0), 15.0);
-  const PanelPlan normal = PlanPanel(15);
+  const PanelPlan normal = PlanPanel(DescribePanel(), 15);
   EXPECT_EQ(normal.clientWidth, 360);
   EXPECT_EQ(normal.clientHeight, 263);
   EXPECT_EQ(normal.picture, (PixelRect{8, 0, 344, 243}));
   EXPECT_EQ(normal.label, (PixelRect{8, 248, 345, 25}));
-  const PanelPlan large = PlanPanel(TwipsPerPixelForDpi(144));
+  const PanelPlan large = PlanPanel(DescribePanel(), TwipsPerPixelForDpi(144));
   EXPECT_EQ(large.clientWidth, 540);
   EXPECT_EQ(large.clientHeight, 395);  // 394.5 rounds up
   EXPECT_EQ(large.buttons.front().rect, (PixelRect{24, 132, 242, 38}));
 }
 
 TEST(Win32PanelPlan, ButtonsInTabOrderMenusWithShortcutsAndChecks) {
-  const PanelPlan plan = PlanPanel(15);
+  const PanelPlan plan = PlanPanel(DescribePanel(), 15);
   EXPECT_EQ(plan.caption, "Orvella Control Center");
 
   std::vector<std::string> tabOrder;
@@ -252,16 +253,20 @@ TEST(Win32PanelPlan, ButtonsInTabOrderMenusWithShortcutsAndChecks) {
     for (const auto& item : m.items) {
       items[item.control] = &item;
       EXPECT_TRUE(ids.insert(item.id).second) << item.control;
-      ASSERT_NE(ControlForCommandId(item.id), nullptr);
-      EXPECT_EQ(*ControlForCommandId(item.id), item.control);
+      ASSERT_NE(ControlForCommandId(plan, item.id), nullptr);
+      EXPECT_EQ(*ControlForCommandId(plan, item.id), item.control);
     }
   }
   for (const auto& b : plan.buttons) {
     EXPECT_TRUE(ids.insert(b.id).second) << b.control;
-    ASSERT_NE(ControlForCommandId(b.id), nullptr);
-    EXPECT_EQ(*ControlForCommandId(b.id), b.control);
+    ASSERT_NE(ControlForCommandId(plan, b.id), nullptr);
+    EXPECT_EQ(*ControlForCommandId(plan, b.id), b.control);
   }
-  EXPECT_EQ(ControlForCommandId(0), nullptr);
+  EXPECT_EQ(ControlForCommandId(plan, 0), nullptr);
+  // The identifiers count from 1000 in the table's order: the menu items, then the buttons.
+  EXPECT_EQ(plan.menus.front().items.front().id, 1000);
+  EXPECT_EQ(plan.buttons.front().id, 1024);
+  EXPECT_EQ(ControlForCommandId(plan, 1031), nullptr);
   EXPECT_EQ(items.size(), 24u);
   EXPECT_TRUE(items["mnuMidiOnOff"]->checked);
   EXPECT_FALSE(items["mnuVoiceMute"]->checked);
@@ -269,7 +274,7 @@ TEST(Win32PanelPlan, ButtonsInTabOrderMenusWithShortcutsAndChecks) {
   EXPECT_EQ(items["mnuVoiceMute"]->text, "Mute Voice\tCtrl+M");
 
   std::map<std::string, Shortcut> keys;
-  for (const auto& a : plan.accelerators) keys[*ControlForCommandId(a.id)] = a.key;
+  for (const auto& a : plan.accelerators) keys[*ControlForCommandId(plan, a.id)] = a.key;
   EXPECT_EQ(keys, (std::map<std::string, Shortcut>{{"mnuHelpInstructions", {0x70, false, false, false}},
                                                    {"mnuVoiceSlowDown", {0x7A, false, false, false}},
                                                    {"mnuVoiceSpeedUp", {0x7B, false, false, false}},
@@ -341,7 +346,7 @@ TEST(Win32DialogTemplate, LaysOutHeaderFontAndAlignedItems) {
 
 // --- the logo ---------------------------------------------------------------------------
 
-TEST(Win32Logo, IsA303By191PictureIn24BitColour) {
+TEST(Logo, IsA303By191PictureIn24BitColour) {
   const auto bmp = LogoBmp();
   const std::size_t rowBytes = 912;  // 303 * 3 = 909, padded to 4
   ASSERT_EQ(bmp.size(), 54 + rowBytes * 191);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/command_table.h"
 #include "platform/linux/atspi_lookup.h"
 #include "platform/linux/autostart.h"
 #include "platform/linux/desktop_shell.h"
@@ -347,7 +348,7 @@ int Panel(const std::vector<std::string>& args) {
     Obj().s("close", "requested").print();
     g_main_loop_quit(run.loop);
   };
-  run.panel = GtkPanel::Create(events);
+  run.panel = GtkPanel::Create(orv::DescribePanel(), events);
   g_timeout_add(30, +[](gpointer data) -> gboolean {
     ++static_cast<PanelRun*>(data)->ticks;
     return G_SOURCE_CONTINUE;

@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   orv::Mouse mouse(backend->platform());
+  if (!mouse.MakePanel()) {
+    std::fprintf(stderr, "orvella: the control panel window cannot be made\n");
+    return 1;
+  }
   backend->platform().toolkit.SetEventSink(&mouse);
   backend->ShowPanel();
   mouse.Form_Load();

@@ -8,7 +8,7 @@ struct HINSTANCE__;
 extern "C" int ORV_WINAPI WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
   orv::win32::Backend backend;
   orv::Mouse mouse(backend.platform());
-  if (!backend.CreatePanel()) {
+  if (!mouse.MakePanel()) {
     orv::win32::Backend::ShowError("Orvella could not open its control panel window.");
     return 1;
   }

@@ -1,5 +1,7 @@
 #include "core/command_table.h"
 
+#include <algorithm>
+
 #include "core/mouse.h"
 #include "safety/crash_report.h"
 #include "settings/autostart.h"
@@ -107,6 +109,41 @@ const Command* FindCommand(const std::string& controlOrShortcut) {
     if (!c.shortcut.empty() && text::ToLower(c.shortcut) == wanted) return &c;
   }
   return nullptr;
+}
+
+PanelDescription DescribePanel() {
+  const PanelLayout& layout = Layout();
+  PanelDescription panel;
+  panel.caption = layout.caption;
+  panel.clientWidth = layout.clientWidth;
+  panel.clientHeight = layout.clientHeight;
+  panel.labelText = layout.labelText;
+  for (const auto& top : TopMenus()) {
+    PanelMenu menu{top.control, top.caption, {}};
+    for (const Command& c : Commands()) {
+      if (c.menu == top.control) menu.items.push_back({c.control, c.caption, c.shortcut, c.checkedAtStart});
+    }
+    panel.menus.push_back(std::move(menu));
+  }
+  const auto place = [](const ControlPlace& p) { return PanelPlace{p.left, p.top, p.width, p.height}; };
+  std::vector<const ControlPlace*> buttons;
+  for (const auto& p : layout.controls) {
+    if (p.kind == "button") {
+      buttons.push_back(&p);
+    } else if (p.kind == "picture") {
+      panel.picture = place(p);
+    } else if (p.kind == "label") {
+      panel.label = place(p);
+      panel.labelFont = p.font;
+    }
+  }
+  std::stable_sort(buttons.begin(), buttons.end(),
+                   [](const ControlPlace* a, const ControlPlace* b) { return a->tabIndex < b->tabIndex; });
+  for (const ControlPlace* p : buttons) {
+    if (panel.buttonFont.empty()) panel.buttonFont = p->font;
+    panel.buttons.push_back({p->control, p->caption, place(*p)});
+  }
+  return panel;
 }
 
 }  // namespace orv

@@ -2,13 +2,16 @@
 //
 // One table names every menu item and button of the control panel: its caption (with "&"
 // before the access letter), the menu it belongs to, its shortcut and the handler it runs.
-// The Windows backend builds the real window and menus from it; the scenario runner
-// invokes any command by its control name or shortcut.
+// DescribePanel() turns the table and the layout into the panel's description, which the
+// program hands to the toolkit (Toolkit::MakePanel) to draw; the scenario runner invokes
+// any command by its control name or shortcut.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace orv {
 
@@ -54,5 +57,9 @@ const PanelLayout& Layout();
 // The command for a control name, or for a shortcut such as "F1" or "Ctrl+M"; nullptr
 // when there is none.
 const Command* FindCommand(const std::string& controlOrShortcut);
+// The control panel as the toolkit draws it: each top-level menu with its commands in
+// table order, the buttons in tab order with their places and the first one's font, the
+// picture and the label.
+PanelDescription DescribePanel();
 
 }  // namespace orv

@@ -83,6 +83,8 @@ Mouse::Mouse(Platform& platform)
 
 Mouse::~Mouse() = default;
 
+bool Mouse::MakePanel() { return os.toolkit.MakePanel(DescribePanel()); }
+
 void Mouse::OnButtonEvent(ButtonEvent event) { clicks.OnButtonEvent(event); }
 
 std::optional<bool> Mouse::KeyDown(Key key) {

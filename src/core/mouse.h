@@ -91,6 +91,9 @@ class Mouse : public AppEvents {
   double ScreenWidthPx = 0;
   double ScreenHeightPx = 0;
 
+  // Has the toolkit make the control panel window from the command table's description;
+  // false when the window cannot be made. The backends' mains call it before Form_Load.
+  bool MakePanel();
   void Form_Load();
   void Form_Terminate();
   void ConfirmQuit();

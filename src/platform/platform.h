@@ -3,8 +3,11 @@
 // The program's logic (src/core, src/tones, src/speech, src/settings, src/explore,
 // src/safety) talks to the outside world only through these interfaces. A backend
 // implements them: src/platform/sim (the simulated desktop that drives the tests and the
-// scenario runner) and src/platform/win32 (the real Windows program); what both share of
-// Windows lies in src/platform/windows.
+// scenario runner), src/platform/win32 (the real Windows program) and src/platform/linux
+// (the native Linux program); what the first two share of Windows lies in
+// src/platform/windows, and what every backend may draw on (the logo) in
+// src/platform/common. A backend includes no header of the program's logic, and none of
+// another backend.
 //
 // The pointer, the keys, the mouse buttons, MIDI, the screen, files, starting at logon, links
 // and the clipboard are asked for in the program's own words; each backend maps them to its
@@ -195,10 +198,61 @@ inline constexpr std::int32_t kAnswerYes = 6;
 inline constexpr std::int32_t kAnswerNo = 7;
 }  // namespace box
 
+// The control panel as the program describes it, for the toolkit to draw: its menus and
+// buttons, each known by its control name (which OnCommand hands back when it is used),
+// the picture (the program's logo) and the label. Places are in layout units, 1440 to an
+// inch (15 to a pixel at 96 dots per inch), from the top left corner of the client area
+// below the menu bar: left, top, width, height.
+struct PanelPlace {
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const PanelPlace&) const = default;
+};
+
+struct PanelMenuItem {
+  std::string control;   // mnuFileExit ...
+  std::string caption;   // as shown, "&" before the access letter ("&&" is a literal "&")
+  std::string shortcut;  // "F1", "Ctrl+M" ... or ""
+  bool checked = false;  // shows a check mark at start (the program sets it afterwards)
+  bool operator==(const PanelMenuItem&) const = default;
+};
+
+struct PanelMenu {
+  std::string control;  // mnuFile ...
+  std::string caption;  // "&File"
+  std::vector<PanelMenuItem> items;
+  bool operator==(const PanelMenu&) const = default;
+};
+
+struct PanelButton {
+  std::string control;  // cmdSpeedUpVoice ...
+  std::string caption;  // as shown
+  PanelPlace place;
+  bool operator==(const PanelButton&) const = default;
+};
+
+struct PanelDescription {
+  std::string caption;  // the window's title
+  std::int32_t clientWidth = 0;  // layout units
+  std::int32_t clientHeight = 0;
+  std::vector<PanelMenu> menus;      // in menu bar order
+  std::vector<PanelButton> buttons;  // in tab order: the first takes the focus
+  std::string buttonFont;            // the buttons' font by name ("" for the toolkit's own)
+  PanelPlace picture;                // where the logo is drawn
+  PanelPlace label;
+  std::string labelText;
+  std::string labelFont;
+  bool operator==(const PanelDescription&) const = default;
+};
+
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
   virtual void SetEventSink(AppEvents* sink) = 0;
+
+  // Makes the control panel window from its description, not shown yet; its menu items,
+  // shortcuts and buttons arrive as OnCommand with their control names. Called once, before
+  // the program starts. false when the window cannot be made.
+  virtual bool MakePanel(const PanelDescription& panel) = 0;
 
   // Timer1, the poll timer.
   virtual void SetTimerInterval(int milliseconds) = 0;

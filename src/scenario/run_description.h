@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scenario/scenario_fields.h"
+#include "platform/sim/scenario_fields.h"
 
 namespace orv::sim {
 

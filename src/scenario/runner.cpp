@@ -537,6 +537,7 @@ void SimSession::Init(const std::filesystem::path& dir, SimPersistent& persisten
   ConfigureDesktop(*desk_, run);
   if (reading_) desk_->UseReading(*reading_);
   mouse_ = std::make_unique<Mouse>(desk_->platform());
+  mouse_->MakePanel();
   desk_->platform().toolkit.SetEventSink(mouse_.get());
 }
 

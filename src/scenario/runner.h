@@ -10,7 +10,7 @@
 
 #include "core/program.h"
 #include "platform/sim/sim_desktop.h"
-#include "scenario/scenario_fields.h"
+#include "platform/sim/scenario_fields.h"
 
 namespace orv::sim {
 

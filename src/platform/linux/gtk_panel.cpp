@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/linux/pure/panel_plan.h"
-#include "platform/win32/pure/logo.h"
+#include "platform/common/logo.h"
 
 namespace orv::lin {
 
 namespace {
 
 GdkPixbuf* LogoPixbuf() {
-  const auto bmp = win32::LogoBmp();
+  const auto bmp = LogoBmp();
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", nullptr);
   if (!loader) return nullptr;
   GdkPixbuf* pixbuf = nullptr;
@@ -43,8 +43,8 @@ struct ItemSlot {
 
 class Panel final : public GtkPanel {
  public:
-  explicit Panel(PanelEvents events) : events_(std::move(events)) {
-    const GtkPanelPlan plan = PlanGtkPanel();
+  Panel(const PanelDescription& description, PanelEvents events) : events_(std::move(events)) {
+    const GtkPanelPlan plan = PlanGtkPanel(description);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(window_);
     gtk_window_set_title(GTK_WINDOW(window_), plan.title.c_str());
@@ -261,7 +261,9 @@ void PresentBox(GtkWidget* dialog, const std::string& title) {
 
 }  // namespace
 
-std::unique_ptr<GtkPanel> GtkPanel::Create(PanelEvents events) { return std::make_unique<Panel>(std::move(events)); }
+std::unique_ptr<GtkPanel> GtkPanel::Create(const PanelDescription& description, PanelEvents events) {
+  return std::make_unique<Panel>(description, std::move(events));
+}
 
 int RunMessageBox(const std::string& prompt, int buttons, const std::string& title) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL,

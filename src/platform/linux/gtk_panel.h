@@ -1,7 +1,7 @@
 // The control panel, its message box and input box, in GTK 3.
 //
-// Real: the panel window "Orvella Control Center" built from the command table's plan: the
-// menu bar with its access letters (Alt+letter, or F10 and the arrow keys), check items, the
+// Real: the panel window "Orvella Control Center" built from the program's description of
+// it (planned in pure/panel_plan.h): the menu bar with its access letters (Alt+letter, or F10 and the arrow keys), check items, the
 // accelerators F1, F11, F12 and Ctrl+M, the seven buttons in the table's tab order over the
 // logo, and the ownership label; every command is handed on by its control name. The
 // check marks show only what the program sets (a check item used from the menu keeps its
@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/linux/pure/clicks.h"
+#include "platform/platform.h"
 
 namespace orv::lin {
 
@@ -31,7 +32,7 @@ struct PanelEvents {
 class GtkPanel {
  public:
   // gtk_init must have run. The window is made but not shown.
-  static std::unique_ptr<GtkPanel> Create(PanelEvents events);
+  static std::unique_ptr<GtkPanel> Create(const PanelDescription& description, PanelEvents events);
   virtual ~GtkPanel() = default;
 
   virtual void Show() = 0;

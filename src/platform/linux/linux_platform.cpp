@@ -444,21 +444,20 @@ class GtkToolkit final : public Toolkit {
     if (clickSource_) g_source_remove(clickSource_);
   }
 
-  bool CreatePanel(std::string* error) {
+  bool MakePanel(const PanelDescription& description) override {
+    if (panel_) return false;  // one panel
     PanelEvents events;
     events.command = [this](const std::string& control) {
       Wake();
       if (sink_) sink_->OnCommand(control);
     };
     events.closeRequested = [this] { Terminate(); };
-    panel_ = GtkPanel::Create(std::move(events));
-    if (!panel_) {
-      if (error) *error = "the control panel window cannot be made";
-      return false;
-    }
-    return true;
+    panel_ = GtkPanel::Create(description, std::move(events));
+    return panel_ != nullptr;
   }
-  void ShowPanel() { panel_->Show(); }
+  void ShowPanel() {
+    if (panel_) panel_->Show();
+  }
   int Run() {
     gtk_main();
     return 0;
@@ -718,7 +717,6 @@ class LinuxBackend final : public Backend {
     s_.log.Record({{"ev", "start"}, {"helper", lookup.helperPath}, {"helper_pid", s_.lookup ? s_.lookup->HelperPid() : 0},
                    {"config", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::Config)},
                    {"state", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::State)}});
-    if (!toolkit_.CreatePanel(error)) return false;
     // While the timer is off (the start-up's boxes, a spoken answer to Ctrl) nothing asks the
     // X server about the pointer, and the raw events of every move would pile up there.
     g_timeout_add_seconds(1, +[](gpointer shared) -> gboolean {

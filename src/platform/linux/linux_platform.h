@@ -42,7 +42,8 @@ class Backend {
   virtual ~Backend() = default;
 
   virtual Platform& platform() = 0;
-  // Shows the panel (the program minimises it during its start-up).
+  // Shows the panel, which the program has had the toolkit make (Toolkit::MakePanel); the
+  // program minimises it during its start-up.
   virtual void ShowPanel() = 0;
   // Runs GTK's main loop until the panel is closed (by the window manager, at the end of the
   // session, or on SIGTERM); the program's exit code.

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "platform/windows/windows_system.h"
-#include "scenario/scenario_fields.h"
+#include "platform/sim/scenario_fields.h"
 
 namespace orv {
 class Registry;
@@ -460,6 +460,7 @@ class SimDesktop {
   static constexpr Micros kSleepCheckMicros = 2'000'000;
   void WakeTimer() { timerPaused = false; }
   bool panelMinimized = false;
+  std::optional<PanelDescription> panelDescription;  // what the program asked the panel to be
   int modalDepth = 0;
   int handlerDepth = 0;  // > 0 while the program runs an event handler
   std::optional<Micros> killAt;

@@ -622,6 +622,14 @@ std::string SimToolkit::InputBox(const std::string& prompt, const std::string& t
   return answer;
 }
 
+// The panel's window stands on the desktop from the start (minimised, as the program leaves
+// it); the description gives it its title and is kept for the tests to look at.
+bool SimToolkit::MakePanel(const PanelDescription& panel) {
+  d_.panelDescription = panel;
+  if (SimWindow* w = d_.Window(d_.panel)) w->text = panel.caption;
+  return true;
+}
+
 void SimToolkit::MinimizePanel() {
   d_.panelMinimized = true;
   d_.Record({{"ev", "window"}, {"op", "minimize"}});

@@ -143,6 +143,7 @@ class SimToolkit final : public Toolkit {
  public:
   explicit SimToolkit(SimDesktop& d) : d_(d) {}
   void SetEventSink(AppEvents* sink) override;
+  bool MakePanel(const PanelDescription& panel) override;
   void SetTimerInterval(int milliseconds) override;
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() override;

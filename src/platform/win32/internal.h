@@ -203,11 +203,11 @@ class W32Toolkit final : public Toolkit {
   explicit W32Toolkit(HINSTANCE instance);
   ~W32Toolkit() override;
 
-  bool CreatePanel();
   void ShowPanel();
   int RunMessageLoop();
 
   void SetEventSink(AppEvents* sink) override { sink_ = sink; }
+  bool MakePanel(const PanelDescription& panel) override;
   void SetTimerInterval(int milliseconds) override;
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() override { return timerEnabled_; }
@@ -252,6 +252,7 @@ class W32Toolkit final : public Toolkit {
   std::vector<std::pair<int, HWND>> buttons_;  // command id, window; in tab order
   std::map<std::string, int> menuIds_;        // control -> command id
   std::vector<std::uint8_t> logo_;
+  PanelDescription description_;  // as the program described it; planned again for each DPI
   PanelPlan plan_;
   AppEvents* sink_ = nullptr;
   int timerInterval_ = 0;

@@ -63,8 +63,6 @@ Backend::~Backend() {
 
 Platform& Backend::platform() { return parts_->platform; }
 
-bool Backend::CreatePanel() { return parts_->toolkit.CreatePanel(); }
-
 void Backend::ShowPanel() { parts_->toolkit.ShowPanel(); }
 
 int Backend::RunMessageLoop() { return parts_->toolkit.RunMessageLoop(); }

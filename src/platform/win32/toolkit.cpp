@@ -11,7 +11,7 @@
 #include "platform/windows/button_messages.h"
 #include "platform/win32/pure/dialog_template.h"
 #include "platform/win32/pure/input_wake.h"
-#include "platform/win32/pure/logo.h"
+#include "platform/common/logo.h"
 
 namespace orv::win32 {
 
@@ -228,7 +228,8 @@ UINT W32Toolkit::PanelDpi() const {
   return PrimaryDpi();
 }
 
-bool W32Toolkit::CreatePanel() {
+bool W32Toolkit::MakePanel(const PanelDescription& panel) {
+  if (panel_) return false;  // one panel
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -243,7 +244,8 @@ bool W32Toolkit::CreatePanel() {
   if (!RegisterClassExW(&wc)) return false;
 
   logo_ = LogoBmp();
-  plan_ = PlanPanel(TwipsPerPixelForDpi(96));
+  description_ = panel;
+  plan_ = PlanPanel(description_, TwipsPerPixelForDpi(96));
 
   // Menus with their access letters, shortcuts and check marks.
   menu_ = CreateMenu();
@@ -286,7 +288,7 @@ bool W32Toolkit::CreatePanel() {
 }
 
 void W32Toolkit::LayOut(UINT dpi) {
-  plan_ = PlanPanel(TwipsPerPixelForDpi(dpi));
+  plan_ = PlanPanel(description_, TwipsPerPixelForDpi(dpi));
   if (buttonFont_) DeleteObject(buttonFont_);
   if (labelFont_) DeleteObject(labelFont_);
   buttonFont_ = MakeFont(plan_.buttonFont, 8, dpi);
@@ -369,7 +371,7 @@ LRESULT W32Toolkit::OnPanelMessage(HWND window, UINT message, WPARAM wParam, LPA
       const bool command = lParam == 0 ? (code == 0 || code == 1) : code == BN_CLICKED;
       if (command) {
         Wake(false);
-        if (const std::string* control = ControlForCommandId(LOWORD(wParam)); control && sink_) sink_->OnCommand(*control);
+        if (const std::string* control = ControlForCommandId(plan_, LOWORD(wParam)); control && sink_) sink_->OnCommand(*control);
       }
       return 0;
     }

@@ -26,8 +26,8 @@ class Backend {
   Backend& operator=(const Backend&) = delete;
 
   Platform& platform();
-  // The control panel window, not yet shown; false when it cannot be made.
-  bool CreatePanel();
+  // Shows the control panel, which the program has had the toolkit make
+  // (Toolkit::MakePanel).
   void ShowPanel();
   // Runs until the panel is gone; the process's exit code.
   int RunMessageLoop();

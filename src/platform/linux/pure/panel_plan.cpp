@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/command_table.h"
 #include "text/text.h"
 
 namespace orv::lin {
@@ -67,47 +66,35 @@ int PixelsForLayoutUnits(int units) {
   return static_cast<int>(std::lround(static_cast<double>(units) / kLayoutUnitsPerPixel));
 }
 
-GtkPanelPlan PlanGtkPanel() {
-  const PanelLayout& layout = Layout();
+GtkPanelPlan PlanGtkPanel(const PanelDescription& panel) {
   GtkPanelPlan plan;
-  plan.title = layout.caption;
-  plan.clientWidth = PixelsForLayoutUnits(layout.clientWidth);
-  plan.clientHeight = PixelsForLayoutUnits(layout.clientHeight);
-  plan.labelText = layout.labelText;
+  plan.title = panel.caption;
+  plan.clientWidth = PixelsForLayoutUnits(panel.clientWidth);
+  plan.clientHeight = PixelsForLayoutUnits(panel.clientHeight);
+  plan.labelText = panel.labelText;
 
-  for (const auto& top : TopMenus()) {
-    GtkPlannedMenu menu{top.control, MnemonicLabel(top.caption), {}};
-    for (const Command& c : Commands()) {
-      if (c.menu != top.control) continue;
+  for (const auto& menu : panel.menus) {
+    GtkPlannedMenu planned{menu.control, MnemonicLabel(menu.caption), {}};
+    for (const PanelMenuItem& c : menu.items) {
       GtkPlannedItem item;
       item.control = c.control;
       item.label = MnemonicLabel(c.caption);
       item.accelerator = GtkAccelerator(c.shortcut).value_or("");
-      item.checkable = c.checkedAtStart;
-      item.checked = c.checkedAtStart;
-      menu.items.push_back(item);
+      item.checkable = c.checked;
+      item.checked = c.checked;
+      planned.items.push_back(item);
     }
-    plan.menus.push_back(menu);
+    plan.menus.push_back(planned);
   }
 
-  const auto pixels = [](const ControlPlace& p) {
+  const auto pixels = [](const PanelPlace& p) {
     return PixelBox{PixelsForLayoutUnits(p.left), PixelsForLayoutUnits(p.top), PixelsForLayoutUnits(p.width), PixelsForLayoutUnits(p.height)};
   };
-  std::vector<const ControlPlace*> buttons;
-  for (const auto& place : layout.controls) {
-    if (place.kind == "button") {
-      buttons.push_back(&place);
-    } else if (place.kind == "picture") {
-      plan.picture = pixels(place);
-    } else if (place.kind == "label") {
-      plan.label = pixels(place);
-    }
+  for (const PanelButton& button : panel.buttons) {
+    plan.buttons.push_back({button.control, button.caption, pixels(button.place)});
   }
-  std::stable_sort(buttons.begin(), buttons.end(),
-                   [](const ControlPlace* a, const ControlPlace* b) { return a->tabIndex < b->tabIndex; });
-  for (const ControlPlace* place : buttons) {
-    plan.buttons.push_back({place->control, place->caption, pixels(*place)});
-  }
+  plan.picture = pixels(panel.picture);
+  plan.label = pixels(panel.label);
   return plan;
 }
 

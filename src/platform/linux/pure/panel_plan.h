@@ -1,15 +1,17 @@
-// The control panel planned for GTK from the command table and its layout.
+// The control panel planned for GTK from the program's description of it.
 //
-// The table's captions mark the access letter with "&" ("&&" is a literal ampersand), as
-// Windows menus do; GTK marks it with "_" ("__" is a literal underscore). Shortcuts
-// ("F1", "Ctrl+M") become GTK accelerator names ("F1", "<Control>m"). The layout's places
-// are in 1440ths of an inch; the panel's client area is laid out at 15 of them a pixel (96
-// dots per inch), below the menu bar.
+// The description's captions mark the access letter with "&" ("&&" is a literal
+// ampersand), as Windows menus do; GTK marks it with "_" ("__" is a literal underscore).
+// Shortcuts ("F1", "Ctrl+M") become GTK accelerator names ("F1", "<Control>m"). The
+// description's places are in 1440ths of an inch; the panel's client area is laid out at 15
+// of them a pixel (96 dots per inch), below the menu bar.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace orv::lin {
 
@@ -31,7 +33,7 @@ struct GtkPlannedItem {
   std::string control;      // mnuFileExit ...
   std::string label;        // with GTK's mnemonic marks
   std::string accelerator;  // GTK accelerator name, "" for none
-  bool checkable = false;   // made as a check item
+  bool checkable = false;   // made as a check item (the items checked at start)
   bool checked = false;     // checked at start
 };
 
@@ -58,6 +60,6 @@ struct GtkPanelPlan {
   std::string labelText;
 };
 
-GtkPanelPlan PlanGtkPanel();
+GtkPanelPlan PlanGtkPanel(const PanelDescription& panel);
 
 }  // namespace orv::lin

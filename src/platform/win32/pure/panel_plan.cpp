@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/command_table.h"
 #include "text/text.h"
 
 namespace orv::win32 {
@@ -56,67 +55,57 @@ std::optional<Shortcut> ParseShortcut(const std::string& text) {
   return std::nullopt;
 }
 
-PanelPlan PlanPanel(double twipsPerPixel) {
-  const PanelLayout& layout = Layout();
-  const auto& commands = Commands();
+PanelPlan PlanPanel(const PanelDescription& panel, double twipsPerPixel) {
   PanelPlan plan;
-  plan.caption = layout.caption;
-  plan.clientWidth = TwipsToPixels(layout.clientWidth, twipsPerPixel);
-  plan.clientHeight = TwipsToPixels(layout.clientHeight, twipsPerPixel);
-  plan.labelText = layout.labelText;
+  plan.caption = panel.caption;
+  plan.clientWidth = TwipsToPixels(panel.clientWidth, twipsPerPixel);
+  plan.clientHeight = TwipsToPixels(panel.clientHeight, twipsPerPixel);
+  plan.labelText = panel.labelText;
+  plan.buttonFont = panel.buttonFont;
+  plan.labelFont = panel.labelFont;
 
-  for (const auto& top : TopMenus()) {
-    PlannedMenu menu{top.control, top.caption, {}};
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-      const Command& c = commands[i];
-      if (c.menu != top.control) continue;
+  int nextId = kFirstCommandId;
+  for (const auto& menu : panel.menus) {
+    PlannedMenu planned{menu.control, menu.caption, {}};
+    for (const PanelMenuItem& c : menu.items) {
       PlannedItem item;
-      item.id = kFirstCommandId + static_cast<int>(i);
+      item.id = nextId++;
       item.control = c.control;
       item.text = c.shortcut.empty() ? c.caption : c.caption + "\t" + c.shortcut;
-      item.checked = c.checkedAtStart;
-      menu.items.push_back(item);
+      item.checked = c.checked;
+      planned.items.push_back(item);
       if (auto key = ParseShortcut(c.shortcut)) plan.accelerators.push_back({item.id, *key});
     }
-    plan.menus.push_back(menu);
+    plan.menus.push_back(planned);
   }
 
-  const auto pixels = [&](const ControlPlace& p) {
+  const auto pixels = [&](const PanelPlace& p) {
     return PixelRect{TwipsToPixels(p.left, twipsPerPixel), TwipsToPixels(p.top, twipsPerPixel),
                      TwipsToPixels(p.width, twipsPerPixel), TwipsToPixels(p.height, twipsPerPixel)};
   };
-  std::vector<const ControlPlace*> buttons;
-  for (const auto& place : layout.controls) {
-    if (place.kind == "button") {
-      buttons.push_back(&place);
-    } else if (place.kind == "picture") {
-      plan.picture = pixels(place);
-    } else if (place.kind == "label") {
-      plan.label = pixels(place);
-      plan.labelFont = place.font;
-    }
-  }
-  std::stable_sort(buttons.begin(), buttons.end(),
-                   [](const ControlPlace* a, const ControlPlace* b) { return a->tabIndex < b->tabIndex; });
-  for (const ControlPlace* place : buttons) {
+  for (const PanelButton& button : panel.buttons) {
     PlannedButton b;
-    b.control = place->control;
-    b.caption = place->caption;
-    b.rect = pixels(*place);
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-      if (commands[i].control == place->control) b.id = kFirstCommandId + static_cast<int>(i);
-    }
-    if (plan.buttonFont.empty()) plan.buttonFont = place->font;
+    b.id = nextId++;
+    b.control = button.control;
+    b.caption = button.caption;
+    b.rect = pixels(button.place);
     plan.buttons.push_back(b);
   }
+  plan.picture = pixels(panel.picture);
+  plan.label = pixels(panel.label);
   return plan;
 }
 
-const std::string* ControlForCommandId(int id) {
-  const auto& commands = Commands();
-  const int index = id - kFirstCommandId;
-  if (index < 0 || index >= static_cast<int>(commands.size())) return nullptr;
-  return &commands[static_cast<std::size_t>(index)].control;
+const std::string* ControlForCommandId(const PanelPlan& plan, int id) {
+  for (const auto& menu : plan.menus) {
+    for (const auto& item : menu.items) {
+      if (item.id == id) return &item.control;
+    }
+  }
+  for (const auto& button : plan.buttons) {
+    if (button.id == id) return &button.control;
+  }
+  return nullptr;
 }
 
 }  // namespace orv::win32

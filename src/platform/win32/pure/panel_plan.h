@@ -1,12 +1,16 @@
-// The control panel window planned from the command table and its layout: menus with
+// The control panel window planned from the program's description of it: menus with
 // their items, the buttons in tab order, the picture and the label, in pixels for a
-// display's twips per pixel, and the keyboard shortcuts as accelerator entries.
+// display's twips per pixel, and the keyboard shortcuts as accelerator entries. Every menu
+// item and button gets a command identifier, counted from 1000 in menu order, then the
+// buttons'.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace orv::win32 {
 
@@ -71,9 +75,9 @@ struct PanelPlan {
   std::vector<PlannedAccelerator> accelerators;
 };
 
-PanelPlan PlanPanel(double twipsPerPixel);
+PanelPlan PlanPanel(const PanelDescription& panel, double twipsPerPixel);
 
-// The control a command identifier stands for; nullptr when none.
-const std::string* ControlForCommandId(int id);
+// The control a command identifier of the plan stands for; nullptr when none.
+const std::string* ControlForCommandId(const PanelPlan& plan, int id);
 
 }  // namespace orv::win32

@@ -1,7 +1,9 @@
 // Reading a scenario: every value is checked for its type and its range as it is read, and
 // a wrong one stops the scenario with one error that names the field where it stands in
 // the file, such as "runs[1].windows[2].rect: expected [left, top, width, height], got
-// [10, 20]". Nothing of a refused scenario runs.
+// [10, 20]". Nothing of a refused scenario runs. The simulated desktop reads its own parts
+// of a scenario (the screen, the windows, the controls) with these; the scenario runner
+// above it reads the rest.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "scenario/scenario_fields.h"
+#include "platform/sim/scenario_fields.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "platform/win32/pure/logo.h"
+#include "platform/common/logo.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
 
-namespace orv::win32 {
+namespace orv {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::vector<std::uint8_t> LogoBmp() {
   return out;
 }
 
-}  // namespace orv::win32
+}  // namespace orv
