@@ -3,6 +3,7 @@
 // mode, the speaking rule, and windows that vanish in the middle of it all.
 #include "explore/dispatcher.h"
 #include "platform/windows/windows_reading.h"
+#include "scenario/class_words.h"
 
 #include "explore_fixture.h"
 #include "platform/windows/win_constants.h"

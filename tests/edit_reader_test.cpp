@@ -4,7 +4,7 @@
 
 #include "core/program.h"
 #include "reader_fixture.h"
-#include "platform/windows/windows_classes.h"
+#include "scenario/class_words.h"
 #include "speech/text_preparation.h"
 
 namespace orv {

@@ -5,7 +5,7 @@
 #include "core/program.h"
 #include "explore_fixture.h"
 #include "reader_fixture.h"
-#include "platform/windows/windows_classes.h"
+#include "scenario/class_words.h"
 #include "speech/text_preparation.h"
 
 namespace orv {

@@ -1,5 +1,5 @@
 // Rewriting screen text for the speech engine, and class names in words.
-#include "platform/windows/windows_classes.h"
+#include "scenario/class_words.h"
 #include "speech/text_preparation.h"
 
 #include <gtest/gtest.h>

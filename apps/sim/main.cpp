@@ -20,7 +20,7 @@
 #include "scenario/recording.h"
 #include "scenario/runner.h"
 #include "scenario/speech_timeline.h"
-#include "platform/windows/windows_classes.h"
+#include "scenario/class_words.h"
 #include "speech/text_preparation.h"
 
 namespace {

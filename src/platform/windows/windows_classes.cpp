@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "speech/text_preparation.h"
 #include "text/text.h"
 
 namespace orv {
@@ -152,10 +151,6 @@ std::string ClassNameInWords(const std::string& className, const std::function<s
                         {"tray notify wnd", "Siss-Tray"},
                         {"re bar window 3  2", "Ree-Bar"},
                         {"tool bar window 3  2", "Tool-Bar"}});
-}
-
-std::string SpokenClassNameFor(const std::string& className, bool spelling) {
-  return ClassNameInWords(className, [spelling](const std::string& t) { return PrepareSpeechText(t, spelling); });
 }
 
 }  // namespace orv

@@ -29,7 +29,5 @@ StateSet StatesFromAccessible(std::int32_t role, std::int32_t stateBits);
 // A window class name in words, with `prepare` rewriting the text for speech in between
 // ("ComboLBox": "open combo box", "Shell_TrayWnd": "Tasck-Bar").
 std::string ClassNameInWords(const std::string& className, const std::function<std::string(const std::string&)>& prepare);
-// The same, prepared as speech is with the spelling mode given.
-std::string SpokenClassNameFor(const std::string& className, bool spelling);
 
 }  // namespace orv
