@@ -215,7 +215,33 @@ int VoiceWordsPerMinute(const sim::SpokenText& s) {
   // espeak-ng at 180 words a minute takes about the simulated engine's 59 ms a character
   // at rate 0; SAPI 5 rates go in steps of a tenth of a power of three.
   const double wpm = s.engine == "sapi4" ? s.speed * 180.0 / 170.0 : 180.0 * std::pow(3.0, s.rate / 10.0);
-  return std::clamp(static_cast<int>(std::lround(wpm)), 80, 450);
+  return static_cast<int>(std::lround(std::clamp(wpm, 80.0, 450.0)));
+}
+
+namespace {
+
+// The track's end: the recording's last moment, the MIDI notes' release, the last text heard.
+double TrackEndMs(const sim::Recording& r, const std::vector<sim::SpokenText>& speech) {
+  double endMs = r.Length();
+  for (std::size_t i = 0; i < r.events.size(); ++i) {
+    if (r.events[i].value("ev", std::string()) == "midi") {
+      endMs += kReleaseMs;
+      break;
+    }
+  }
+  for (const auto& s : speech) endMs = std::max(endMs, s.heardUntil);
+  return endMs;
+}
+
+}  // namespace
+
+std::optional<std::string> TrackLengthProblem(const sim::Recording& r, const std::vector<sim::SpokenText>& speech) {
+  const double endMs = TrackEndMs(r, speech);
+  if (endMs <= kMaxTrackMs) return std::nullopt;  // also false for a time that is no number
+  char line[160];
+  std::snprintf(line, sizeof line, "the recording lasts %.1f hours; a sound track is made of at most %.0f hour",
+                endMs / 3'600'000.0, kMaxTrackMs / 3'600'000.0);
+  return std::string(line);
 }
 
 std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundTrackOptions& options,
@@ -225,6 +251,11 @@ std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundT
   track.soundFont = options.soundFont.empty() ? DefaultSoundFont() : options.soundFont;
   if (track.soundFont.empty()) {
     error = "no General MIDI sound font (install timgm6mb-soundfont, or name one with --soundfont)";
+    return std::nullopt;
+  }
+  // The recording's own length first, before any text is said.
+  if (auto problem = TrackLengthProblem(r, {})) {
+    error = *problem;
     return std::nullopt;
   }
   Voice* voice = Voice::Get(error);
@@ -252,13 +283,16 @@ std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundT
   track.speech = sim::SpeechTimeline(
       r, [&](const sim::SpokenText& s) { return static_cast<double>(saying(s).size()) * 1000.0 / sr; });
 
-  double endMs = r.Length();
   bool anyMidi = false;
   for (std::size_t i = 0; i < r.events.size(); ++i) {
     if (r.events[i].value("ev", std::string()) == "midi") anyMidi = true;
   }
-  if (anyMidi) endMs += kReleaseMs;
-  for (const auto& s : track.speech) endMs = std::max(endMs, s.heardUntil);
+  // The voice's own lengths may carry the end further than the simulated engine's did.
+  if (auto problem = TrackLengthProblem(r, track.speech)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  const double endMs = TrackEndMs(r, track.speech);
   const auto length = static_cast<std::size_t>(std::ceil((endMs + 200) * sr / 1000.0));
 
   std::vector<float> synthL(length, 0.0f), synthR(length, 0.0f);
