@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <istream>
+#include <map>
+#include <sstream>
 
 #include "scenario/runner.h"
 #include "text/text.h"

@@ -59,8 +59,9 @@ double KeyboardScalingPercent(float scaling) {
   if (!std::isfinite(scaling)) return 0;
   const double nearest = std::round(static_cast<double>(scaling) * 100.0);
   if (SameScaling(ScalingOfPercent(nearest), scaling)) return nearest;
-  // Small values keep the form the user always saw (0.29 read as 29, not 28); larger ones
-  // take the nearest whole number, which reads back as itself.
+  // A fraction no whole number reads back as (the file held 2.5): small ones keep the form
+  // the user always saw, × 100.1 rounded down in size; larger ones take the nearest whole
+  // number, which reads back as itself from then on.
   if (std::fabs(scaling) < 1000) return std::trunc(static_cast<double>(scaling) * 100.1);
   return std::trunc(nearest);
 }
