@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  // Client coordinates for a window of another scaling: rounded down, never wrapped.
+  // Client coordinates for a window of another scaling: rounded down (where the result fits
+  // 32 bits; the system's scalings are a few hundred dots per inch), unchanged when unscaled.
   {
     const auto pixels = in.ConsumeIntegral<std::int32_t>();
     const auto windowDpi = in.ConsumeIntegral<std::uint32_t>();
