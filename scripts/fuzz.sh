@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets, all at once, for SECONDS each (default 60), over working corpora
-# in build/fuzz/corpus/NAME that start from the committed seeds (tests/fuzz/corpus/NAME)
-# and grow from run to run. Reports, per target: runs, runs per second, coverage (edges
-# and features the fuzzer counts), corpus size and findings. An input that breaks an
-# invariant or trips a sanitizer is kept in build/fuzz/findings/NAME; the exit status is 1
-# when there was one.
+# Runs the fuzz targets for SECONDS each (default 60), side by side, as many at once as the
+# machine has cores (FUZZ_JOBS=N sets fewer, say on a machine others build on), over working
+# corpora in build/fuzz/corpus/NAME that start from the committed seeds
+# (tests/fuzz/corpus/NAME) and grow from run to run. Reports, per target: runs, runs per
+# second, coverage (edges and features the fuzzer counts), corpus size and findings. An
+# input that breaks an invariant or trips a sanitizer is kept in build/fuzz/findings/NAME;
+# the exit status is 1 when there was one.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: settings, safety_files, text, registry,
-#                                             readers, scenario
+#                                             readers, scenario, linux_wire, linux_files,
+#                                             recordings, win32_buffers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -16,7 +18,10 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in tests/fuzz/*_fuzz.cpp; do t=$(basename "$f" _fuzz.cpp); targets+=("$t"); done
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${FUZZ_JOBS:-$cores}
+case "$jobs" in '' | *[!0-9]* | 0) echo "fuzz: FUZZ_JOBS must be a whole number above 0" >&2; exit 2 ;; esac
+[ "$jobs" -gt "$cores" ] && jobs=$cores
 
 scripts/setup.sh core clang
 cmake --preset asan >/dev/null
@@ -24,14 +29,16 @@ cmake --build --preset asan -j "$jobs" >/dev/null
 
 out=build/fuzz
 mkdir -p "$out"
-echo "fuzz: ${#targets[@]} targets for ${seconds} s each, side by side"
+echo "fuzz: ${#targets[@]} targets for ${seconds} s each, $jobs at a time"
 for t in "${targets[@]}"; do
+  # No more fuzzers at once than the jobs allowed: the next starts when one ends.
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   [ -x "build/asan/tests/fuzz/fuzz_$t" ] || { echo "fuzz: no target $t" >&2; exit 2; }
   mkdir -p "$out/corpus/$t" "$out/findings/$t"
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
   max_len=512
-  [ "$t" = scenario ] && max_len=4096
+  case "$t" in scenario | recordings) max_len=4096 ;; esac
   ls "$out/findings/$t" >"$out/$t.before"
   ASAN_OPTIONS=detect_leaks=1 "build/asan/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" \
     -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" -artifact_prefix="$out/findings/$t/" \

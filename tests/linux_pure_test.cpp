@@ -238,6 +238,27 @@ TEST(LinuxAutostart, TheEntryStartsTheProgramByItsPathQuotedForExec) {
   EXPECT_NE(entry->find("\nExec=\"/opt/back\\\\\\\\slash/orvella\"\n"), std::string::npos) << *entry;
   EXPECT_EQ(AutostartEntryText("orvella"), std::nullopt);
   EXPECT_EQ(AutostartEntryText("/opt/tab\there"), std::nullopt);
+  // A percent sign in a quoted path is doubled too.
+  const auto percent = AutostartEntryText("/opt/100% sure/orvella");
+  ASSERT_TRUE(percent);
+  EXPECT_NE(percent->find("\nExec=\"/opt/100%% sure/orvella\"\n"), std::string::npos) << *percent;
+}
+
+TEST(LinuxAutostart, APathThatIsNotUtf8IsRefusedWithItsReason) {
+  const std::pair<std::string, const char*> paths[] = {
+      {"/opt/caf\xe9/orvella", "the path is not UTF-8 text"},       // Latin-1
+      {"/opt/\xc3/orvella", "the path is not UTF-8 text"},          // a cut sequence
+      {"/opt/\xc0\xaf/orvella", "the path is not UTF-8 text"},      // an overlong "/"
+      {"/opt/\xed\xa0\x80/orvella", "the path is not UTF-8 text"},  // a surrogate
+      {"/opt/end\xe2\x82", "the path is not UTF-8 text"},          // cut at the end
+      {"/opt/line\nfeed", "the path holds a control character"},
+      {"bin/orvella", "the path is not absolute"},
+      {"/opt/caf\xc3\xa9/\xf0\x9f\x8e\xb5/orvella", ""},          // UTF-8 of two and four bytes
+  };
+  for (const auto& [path, problem] : paths) {
+    EXPECT_EQ(AutostartPathProblem(path), problem) << path;
+    EXPECT_EQ(AutostartEntryText(path).has_value(), std::string(problem).empty()) << path;
+  }
 }
 
 // --- the panel --------------------------------------------------------------------------------
@@ -650,6 +671,36 @@ TEST(LinuxAnswerReading, ALineIsKnownByItsStartAndThePointerCountsFromIt) {
   a.text = t;
   a.status = LookupStatus::Unanswered;
   EXPECT_EQ(FieldLineOf(a).source, FieldLine::Source::Nothing);
+}
+
+TEST(LinuxAnswerReading, ALineWhoseNumbersMakeNoSenseIsNothingToRead) {
+  struct Case {
+    std::int32_t offset, lineStart, lineEnd;
+  };
+  for (const Case& c : {Case{INT32_MAX, -7, 10},          // the pointer's place would overflow
+                        Case{5, INT32_MAX, INT32_MAX},     // the one-based start would overflow
+                        Case{5, 0, INT32_MAX},             // and the next line's start
+                        Case{5, 9, 20},                    // the line starts after the pointer's character
+                        Case{5, 3, 2}}) {                  // and ends before it starts
+    AccessibleAtPoint a = FoundAnswer(ObjectKind::TextField, "");
+    a.text = TextAtPoint{};
+    a.text->offset = c.offset;
+    a.text->lineStart = c.lineStart;
+    a.text->lineEnd = c.lineEnd;
+    a.text->line = "text";
+    EXPECT_EQ(FieldLineOf(a).source, FieldLine::Source::Nothing) << c.offset << " " << c.lineStart << " " << c.lineEnd;
+  }
+  // The largest line that can be told.
+  AccessibleAtPoint a = FoundAnswer(ObjectKind::TextField, "");
+  a.text = TextAtPoint{};
+  a.text->offset = INT32_MAX - 1;
+  a.text->lineStart = INT32_MAX - 2;
+  a.text->lineEnd = INT32_MAX - 1;
+  const FieldLine line = FieldLineOf(a);
+  EXPECT_EQ(line.source, FieldLine::Source::Field);
+  EXPECT_EQ(line.at.offset, 1);
+  EXPECT_EQ(line.lineStart, INT32_MAX - 1);
+  EXPECT_EQ(line.nextLineStart, INT32_MAX);
 }
 
 }  // namespace

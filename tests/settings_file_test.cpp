@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "command_session.h"
 
@@ -366,6 +367,90 @@ TEST(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(c.m().melody.VerticalVolume, 90);
   EXPECT_EQ(c.Since("file_write_failed").size(), 1u);
   EXPECT_EQ(c.SettingsOnDisk(), old);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A file in the written form with every stored field at a limit or beyond it: each of five
+// commands that change one other field writes it back, and every line the command did not
+// change is the same, byte for byte. The speed line holds the start-up speed (every start
+// stores it) and the remembered interface 0 (only one interface is present); a voice volume
+// below 10 is raised on reading (a silent voice would lock its user out), so 10 is its lowest.
+TEST(SettingsFile, ValuesAtAndBeyondTheirLimitsAreWrittenBackUnchangedByOtherCommands) {
+  struct Limits {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> values;  // key, value as written
+  };
+  const Limits files[] = {
+      {"lowest",
+       {{"VerticalVolume", "-2147483648"}, {"HorizontalVolume", "0"}, {"DoDingVolume", "-1"},
+        {"VoiceSelection", "0"}, {"VoiceVolume", "10"}, {"MouseMelodyFormat", "0"}, {"InstrumentPreset", "0"},
+        {"KeyboardScaling", "-2147483648"}, {"VerticalInstrument", "0"}, {"HorizontalInstrument", "-1"},
+        {"StandAlone", "False"}}},
+      {"highest",
+       {{"VerticalVolume", "100"}, {"HorizontalVolume", "2147483647"}, {"DoDingVolume", "100"},
+        {"VoiceSelection", "2147483647"}, {"VoiceVolume", "100"}, {"MouseMelodyFormat", "3"},
+        {"InstrumentPreset", "8"}, {"KeyboardScaling", "100"}, {"VerticalInstrument", "127"},
+        {"HorizontalInstrument", "2147483647"}, {"StandAlone", "True"}}},
+      {"beyond",
+       {{"VerticalVolume", "101"}, {"HorizontalVolume", "-2147483648"}, {"DoDingVolume", "2147483647"},
+        {"VoiceSelection", "7"}, {"VoiceVolume", "2147483647"}, {"MouseMelodyFormat", "2147483647"},
+        {"InstrumentPreset", "-2147483648"}, {"KeyboardScaling", "5000"}, {"VerticalInstrument", "128"},
+        {"HorizontalInstrument", "-2147483648"}, {"StandAlone", "True"}}},
+      {"far_beyond",
+       {{"VerticalVolume", "2147483647"}, {"HorizontalVolume", "-1"}, {"DoDingVolume", "-2147483648"},
+        {"VoiceSelection", "-1"}, {"VoiceVolume", "101"}, {"MouseMelodyFormat", "-1"}, {"InstrumentPreset", "9"},
+        {"KeyboardScaling", "2147483647"}, {"VerticalInstrument", "-2147483648"},
+        {"HorizontalInstrument", "128"}, {"StandAlone", "False"}}},
+      {"scaling_in_the_millions", {{"KeyboardScaling", "8388609"}, {"VoiceVolume", "80"}}},
+      {"scaling_beyond_single_precision_steps", {{"KeyboardScaling", "-99999999999"}, {"VoiceVolume", "80"}}},
+  };
+  struct Command {
+    const char* control;
+    const char* typed;
+    const char* line;  // the one line it changes, as it changes it
+  };
+  const Command commands[] = {{"mnuMidiVertVolume", "42", "VerticalVolume = 42"},
+                              {"mnuMidiHorizVolume", "42", "HorizontalVolume = 42"},
+                              {"mnuMidiDingVolume", "42", "DoDingVolume = 42"},
+                              {"mnuMidiKeyboardScaling", "42", "KeyboardScaling = 42"},
+                              {"mnuMidiMouseMelodyFormat", "2", "MouseMelodyFormat = 1"}};
+  for (const auto& file : files) {
+    std::map<std::string, std::string> value = {{"SapiSelection", "0"}, {"VoiceSpeed", "65"}};
+    for (const auto& [k, v] : file.values) value[k] = v;
+    // The seventeen lines in their order, with the file's values where it has them and the
+    // first start's elsewhere.
+    CommandSession defaults;
+    ASSERT_TRUE(defaults.started);
+    std::string ini;
+    for (const auto& line : cmdtest::Lines(defaults.SettingsOnDisk())) {
+      const auto eq = line.find(" = ");
+      const std::string key = eq == std::string::npos ? "" : line.substr(0, eq);
+      ini += (value.count(key) ? key + " = " + value[key] : line) + "\r\n";
+    }
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(file.name) + ", " + command.control);
+      CommandSession c(SecondStart({{"files", {{"program", {{"ORV.ini", ini}}}}}}));
+      ASSERT_TRUE(c.started);
+      EXPECT_EQ(c.SettingsOnDisk(), ini) << "the start changed the file";
+      ASSERT_TRUE(c.Use(command.control, {cmdtest::Typed(command.typed)}));
+      const std::string key = std::string(command.line).substr(0, std::string(command.line).find(" = "));
+      const auto before = cmdtest::Lines(ini);
+      const auto after = cmdtest::Lines(c.SettingsOnDisk());
+      ASSERT_EQ(after.size(), before.size());
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i].rfind(key + " = ", 0) == 0) {
+          EXPECT_EQ(after[i], command.line);
+        } else {
+          EXPECT_EQ(after[i], before[i]);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 //   orvella-sim class-words NAME [--shift]
 //
 // render: INPUT is a scenario (run and watched), a transcript of "run" (JSON Lines), the
-// Wine journeys' call logs (sapi5.log, sapi4.log, midi.log) or a folder holding them.
+// Linux program's --log file, the Wine journeys' call logs (sapi5.log, sapi4.log, midi.log)
+// or a folder holding them. An input that cannot be read (a value of the wrong type, an
+// impossible time, a sound track longer than an hour) is refused with one line on the
+// standard error and exit status 2.
 // --sound-font is spelled as the Linux program spells it; --soundfont is taken too.
 #include <fstream>
 #include <iostream>
@@ -107,6 +110,11 @@ int Present(const orv::sim::Recording& r, const Options& o) {
   std::optional<orv::render::SoundTrack> track;
   if (!o.wav.empty() || !o.png.empty()) {
     std::string error;
+    // A recording too long for a sound track is refused before anything is rendered.
+    if (auto problem = orv::render::TrackLengthProblem(r, orv::sim::SpeechTimeline(r))) {
+      std::cerr << "orvella-sim: " << *problem << "\n";
+      return 2;
+    }
     orv::render::SoundTrackOptions so;
     so.soundFont = o.soundFont;
     track = orv::render::RenderSoundTrack(r, so, error);
@@ -179,16 +187,37 @@ int Run(const std::vector<std::string>& args) {
   return errors ? 3 : 0;
 }
 
+// A file's whole content; nullopt when it cannot be read.
+std::optional<std::string> Slurp(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 int Render(const std::vector<std::string>& args) {
   const Options o = ReadOptions(args);
   if (!o.ok || o.inputs.empty() || (o.wav.empty() && o.png.empty() && !o.narrate)) return Usage();
   std::string error;
-  // A single scenario is run and watched; anything else is read as it was recorded.
-  if (o.inputs.size() == 1) {
-    std::string ignored;
-    if (auto j = ReadScenario(o.inputs[0], ignored); j && j->is_object() && !j->contains("ev")) {
+  // A single scenario is run and watched; recorded lines (a transcript, a Linux log, the
+  // doubles' logs, or a folder of them) are read as they were recorded. Which one a file
+  // is, its first line tells.
+  std::error_code ec;
+  if (o.inputs.size() == 1 && !std::filesystem::is_directory(o.inputs[0], ec)) {
+    const auto content = Slurp(o.inputs[0]);
+    if (!content) {
+      std::cerr << "orvella-sim: cannot open " << o.inputs[0] << "\n";
+      return 2;
+    }
+    if (!orv::sim::IsRecordedLines(*content)) {
+      const auto scenario = ReadScenario(o.inputs[0], error);
+      if (!scenario) {
+        std::cerr << "orvella-sim: " << error << "\n";
+        return 2;
+      }
       try {
-        return Present(orv::sim::WatchScenario(*j, o.inputs[0]), o);
+        return Present(orv::sim::WatchScenario(*scenario, o.inputs[0]), o);
       } catch (const orv::sim::ScenarioError& e) {
         return Refused(o.inputs[0], e);
       }
@@ -198,7 +227,7 @@ int Render(const std::vector<std::string>& args) {
   auto r = orv::sim::ReadRecording(inputs, error);
   if (!r) {
     std::cerr << "orvella-sim: " << error << "\n";
-    return 1;
+    return 2;
   }
   return Present(*r, o);
 }

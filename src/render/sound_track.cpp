@@ -224,7 +224,17 @@ int VoiceWordsPerMinute(const sim::SpokenText& s) {
   // espeak-ng at 180 words a minute takes about the simulated engine's 59 ms a character
   // at rate 0; SAPI 5 rates go in steps of a tenth of a power of three.
   const double wpm = s.engine == "sapi4" ? s.speed * 180.0 / 170.0 : 180.0 * std::pow(3.0, s.rate / 10.0);
-  return std::clamp(static_cast<int>(std::lround(wpm)), 80, 450);
+  return static_cast<int>(std::lround(std::clamp(wpm, 80.0, 450.0)));
+}
+
+
+std::optional<std::string> TrackLengthProblem(const sim::Recording& r, const std::vector<sim::SpokenText>& speech) {
+  const double endMs = HeardLength(r, speech);
+  if (endMs <= kMaxTrackMs) return std::nullopt;  // also false for a time that is no number
+  char line[160];
+  std::snprintf(line, sizeof line, "the recording lasts %.1f hours; a sound track is made of at most %.0f hour",
+                endMs / 3'600'000.0, kMaxTrackMs / 3'600'000.0);
+  return std::string(line);
 }
 
 std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundTrackOptions& options,
@@ -234,6 +244,11 @@ std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundT
   track.soundFont = options.soundFont.empty() ? DefaultSoundFont() : options.soundFont;
   if (track.soundFont.empty()) {
     error = "no General MIDI sound font (install timgm6mb-soundfont, or name one with --sound-font)";
+    return std::nullopt;
+  }
+  // The recording's own length first, before any text is said.
+  if (auto problem = TrackLengthProblem(r, {})) {
+    error = *problem;
     return std::nullopt;
   }
   Voice* voice = Voice::Get(error);
@@ -264,6 +279,11 @@ std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundT
   bool anyMidi = false;
   for (std::size_t i = 0; i < r.events.size(); ++i) {
     if (r.events[i].value("ev", std::string()) == "midi") anyMidi = true;
+  }
+  // The voice's own lengths may carry the end further than the simulated engine's did.
+  if (auto problem = TrackLengthProblem(r, track.speech)) {
+    error = *problem;
+    return std::nullopt;
   }
   const double endMs = HeardLength(r, track.speech);
   const auto length = static_cast<std::size_t>(std::ceil(endMs * sr / 1000.0));

@@ -49,6 +49,15 @@ std::string DefaultSoundFont();
 // that the voice takes about as long as the simulated engines do.
 int VoiceWordsPerMinute(const sim::SpokenText& s);
 
+// The longest sound track made: an hour.
+inline constexpr double kMaxTrackMs = 3'600'000.0;
+
+// Why a recording whose texts are heard as `speech` says cannot be made a sound track (it
+// would last longer than kMaxTrackMs); nothing when it can.
+std::optional<std::string> TrackLengthProblem(const sim::Recording& r, const std::vector<sim::SpokenText>& speech);
+
+// nullopt, with `error` set, when the sound font or the voice cannot be loaded or the track
+// would last longer than kMaxTrackMs.
 std::optional<SoundTrack> RenderSoundTrack(const sim::Recording& r, const SoundTrackOptions& options,
                                            std::string& error);
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <istream>
 #include <map>
 #include <sstream>
 
@@ -37,42 +40,49 @@ std::map<int, double> RunOffsets(const std::vector<Json>& events) {
 
 // --- the doubles' call logs -------------------------------------------------------------
 
-std::optional<Json> Sapi5Line(const Json& j) {
-  const auto call = j.value("call", std::string());
-  Json e{{"t", j.value("t", 0.0)}, {"ev", "speech"}, {"engine", "sapi5"}, {"call", call}};
+// Every value a reader of the recording takes is checked as the line is read: a value of
+// the wrong type or out of its range stops the reading with one error naming the field
+// (a ScenarioError, as a scenario's fields give), so that no later arithmetic on it can
+// overflow.
+constexpr std::int64_t kInt32Min = INT32_MIN, kInt32Max = INT32_MAX, kUInt32Max = UINT32_MAX;
+// The doubles' wall clock: milliseconds since 1970, up to the year 5138.
+constexpr double kMaxWallClockMs = 1e14;
+
+std::optional<Json> Sapi5Line(const Field& j, double t) {
+  const auto call = j.String("call", "");
+  Json e{{"t", t}, {"ev", "speech"}, {"engine", "sapi5"}, {"call", call}};
   if (call == "Speak") {
-    e["text"] = j.value("text", std::string());
-    if (j.contains("flags") && j["flags"].is_number()) e["flags"] = j["flags"];
-    e["rate"] = j.value("rate", 0);
-    e["volume"] = j.value("volume", 100);
-    if (j.contains("voice")) e["voice"] = "voice " + std::to_string(j.value("voice", 0));
+    e["text"] = j.String("text", "");
+    if (auto f = j.Find("flags"); f && f->IsNumber()) e["flags"] = f->Int(kInt32Min, kInt32Max);
+    e["rate"] = j.Int("rate", kMinSapi5Rate, kMaxSapi5Rate, 0);
+    e["volume"] = j.Int("volume", kInt32Min, kInt32Max, 100);
+    if (j.Has("voice")) e["voice"] = "voice " + std::to_string(j.Int("voice", kInt32Min, kInt32Max, 0));
     return e;
   }
-  if ((call == "Rate" || call == "Volume") && j.value("kind", std::string()) == "put") {
-    e["value"] = j.value("value", 0);
+  if ((call == "Rate" || call == "Volume") && j.String("kind", "") == "put") {
+    e["value"] = j.Int("value", kInt32Min, kInt32Max, 0);
     return e;
   }
   return std::nullopt;
 }
 
-std::optional<Json> Sapi4Line(const Json& j) {
-  const auto call = j.value("call", std::string());
-  Json e{{"t", j.value("t", 0.0)}, {"ev", "speech"}, {"engine", "sapi4"}, {"call", call}};
+std::optional<Json> Sapi4Line(const Field& j, double t) {
+  const auto call = j.String("call", "");
+  Json e{{"t", t}, {"ev", "speech"}, {"engine", "sapi4"}, {"call", call}};
   if (call == "Speak") {
-    e["text"] = j.value("text", std::string());
-    e["speed"] = j.value("speed", 170);
+    e["text"] = j.String("text", "");
+    e["speed"] = j.Int("speed", kInt32Min, kInt32Max, 170);
     return e;
   }
   if (call == "AudioReset") return e;
   return std::nullopt;
 }
 
-std::optional<Json> MidiLine(const Json& j) {
-  const auto call = j.value("call", std::string());
-  const double t = j.value("t", 0.0);
+std::optional<Json> MidiLine(const Field& j, double t) {
+  const auto call = j.String("call", "");
   if (call == "open" || call == "close") return Json{{"t", t}, {"ev", "midi_device"}, {"call", call}};
   if (call != "short") return std::nullopt;
-  const auto message = j.value("value", 0u);
+  const auto message = static_cast<std::uint32_t>(j.Int("value", 0, kUInt32Max, 0));
   const std::uint32_t status = message & 0xFF;
   const char* kind = (status & 0xF0) == 0xC0 ? "program" : (status & 0xF0) == 0x90 ? "note_on"
                      : (status & 0xF0) == 0x80 ? "note_off" : "other";
@@ -83,23 +93,72 @@ std::optional<Json> MidiLine(const Json& j) {
 }
 
 // A doubles' log line in the runner's form; nullopt for lines no listener notices.
-std::optional<Json> LogLine(const Json& j) {
-  const auto hr = j.value("hr", std::string("0x00000000"));
+std::optional<Json> LogLine(const Field& j) {
+  const auto hr = j.String("hr", "0x00000000");
   if (hr != "0x00000000") return std::nullopt;  // a failed call changes nothing
-  const auto obj = j.value("obj", std::string());
-  if (obj == "SpVoice") return Sapi5Line(j);
-  if (obj == "DirectSS") return Sapi4Line(j);
-  if (j.contains("status") || j.value("call", std::string()) == "short" || j.contains("instance")) return MidiLine(j);
-  return std::nullopt;
+  const auto obj = j.String("obj", "");
+  const bool midi = j.Has("status") || j.Has("instance") || (j.Has("call") && j.String("call", "") == "short");
+  if (obj != "SpVoice" && obj != "DirectSS" && !midi) return std::nullopt;
+  const double t = j.Number("t", 0, kMaxWallClockMs, 0);
+  if (obj == "SpVoice") return Sapi5Line(j, t);
+  if (obj == "DirectSS") return Sapi4Line(j, t);
+  return MidiLine(j, t);
 }
 
-bool ReadLines(const std::filesystem::path& file, std::vector<Json>& transcript, std::vector<Json>& logs,
-               std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot open " + file.string();
-    return false;
+// The values of a transcript's event that its readers take (the narration, the speech
+// timeline, the sound track and the picture), checked for their types and ranges.
+void CheckEvent(const Field& f) {
+  const std::string ev = f["ev"].String();
+  f.Number("t", 0, kMaxRecordingMs, 0);
+  f.Int("run", 0, kMaxRuns, 0);
+  const auto texts = [&f](std::initializer_list<const char*> keys) {
+    for (const char* k : keys) f.String(k, "");
+  };
+  const auto numbers = [&f](std::initializer_list<const char*> keys, std::int64_t lo, std::int64_t hi) {
+    for (const char* k : keys) f.Int(k, lo, hi, 0);
+  };
+  if (ev == "speech") {
+    texts({"engine", "call", "text", "description"});
+    numbers({"speed", "volume", "value"}, kInt32Min, kInt32Max);
+    numbers({"rate"}, kMinSapi5Rate, kMaxSapi5Rate);
+    if (auto flags = f.Find("flags"); flags && flags->IsNumber()) flags->Int(kInt32Min, kInt32Max);
+  } else if (ev == "midi" || ev == "midi_rejected") {
+    texts({"kind"});
+    numbers({"channel", "data1", "data2"}, kInt32Min, kInt32Max);
+    numbers({"raw"}, 0, kUInt32Max);
+  } else if (ev == "dialog") {
+    texts({"title", "prompt"});
+  } else if (ev == "dialog_answer") {
+    texts({"kind", "text"});
+    f.Bool("cancelled", false);
+    numbers({"answer"}, kInt32Min, kInt32Max);
+  } else if (ev == "file_write" || ev == "file_append" || ev == "file_write_failed") {
+    texts({"path", "content"});
+  } else if (ev == "registry") {
+    texts({"op", "key", "name", "text"});
+  } else if (ev == "clipboard") {
+    texts({"op", "text"});
+  } else if (ev == "shell") {
+    texts({"file", "op"});
+  } else if (ev == "command") {
+    texts({"control"});
+  } else if (ev == "hook") {
+    numbers({"message"}, 0, kUInt32Max);
+  } else if (ev == "process_end") {
+    texts({"reason"});
+  } else if (ev == "error") {
+    texts({"what"});
+  } else if (ev == "midi_device") {
+    texts({"call"});
+  } else if (ev == "click_hook") {
+    f.Bool("on", false);
+  } else if (ev == "window") {
+    texts({"op"});
   }
+}
+
+bool ReadLines(std::istream& in, const std::string& name, std::vector<Json>& transcript, std::vector<Json>& logs,
+               std::string& error) {
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -109,17 +168,67 @@ bool ReadLines(const std::filesystem::path& file, std::vector<Json>& transcript,
     try {
       j = Json::parse(line);
     } catch (const std::exception&) {
-      error = file.string() + ":" + std::to_string(number) + ": not a JSON line";
+      error = name + ":" + std::to_string(number) + ": not a JSON line";
       return false;
     }
     if (!j.is_object()) continue;
-    if (j.contains("ev")) {
-      transcript.push_back(std::move(j));
-    } else if (auto e = LogLine(j)) {
-      logs.push_back(std::move(*e));
+    try {
+      const Field f(j, "");
+      if (j.contains("ev")) {
+        CheckEvent(f);
+        transcript.push_back(std::move(j));
+      } else if (auto e = LogLine(f)) {
+        logs.push_back(std::move(*e));
+      }
+    } catch (const ScenarioError& e) {
+      error = name + ":" + std::to_string(number) + ": " + e.what();
+      return false;
     }
   }
   return true;
+}
+
+bool ReadFileLines(const std::filesystem::path& file, std::vector<Json>& transcript, std::vector<Json>& logs,
+                   std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + file.string();
+    return false;
+  }
+  return ReadLines(in, file.string(), transcript, logs, error);
+}
+
+std::string Span(double ms) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f hours", ms / 3'600'000.0);
+  return text;
+}
+
+// The recording of what was read: a transcript, else the doubles' logs on one clock.
+std::optional<Recording> FromLines(std::vector<Json> transcript, std::vector<Json> logs, std::size_t files,
+                                   const std::string& firstName, std::string& error) {
+  if (transcript.empty() && logs.empty()) {
+    error = "no event in the input (a transcript of orvella-sim run, or the doubles' logs)";
+    return std::nullopt;
+  }
+  if (!transcript.empty()) {
+    Recording r = FromTranscript(std::move(transcript));
+    r.title = files == 1 ? firstName : "";
+    return r;
+  }
+  // The doubles write the wall clock; several processes write several files.
+  std::stable_sort(logs.begin(), logs.end(), [](const Json& a, const Json& b) { return a["t"].get<double>() < b["t"].get<double>(); });
+  const double first = logs.front()["t"].get<double>();
+  const double span = logs.back()["t"].get<double>() - first;
+  if (span > kMaxRecordingMs) {
+    error = "the logs span " + Span(span) + "; a recording is read up to " + Span(kMaxRecordingMs);
+    return std::nullopt;
+  }
+  for (auto& e : logs) e["t"] = e["t"].get<double>() - first;
+  Recording r = FromTranscript(std::move(logs));
+  r.simulated = false;
+  r.title = "call logs";
+  return r;
 }
 
 // --- watching a scenario ----------------------------------------------------------------
@@ -415,25 +524,36 @@ std::optional<Recording> ReadRecording(const std::vector<std::filesystem::path>&
   std::vector<Json> transcript;
   std::vector<Json> logs;
   for (const auto& f : files) {
-    if (!ReadLines(f, transcript, logs, error)) return std::nullopt;
+    if (!ReadFileLines(f, transcript, logs, error)) return std::nullopt;
   }
-  if (transcript.empty() && logs.empty()) {
-    error = "no event in the input (a transcript of orvella-sim run, or the doubles' logs)";
-    return std::nullopt;
+  return FromLines(std::move(transcript), std::move(logs), files.size(),
+                   files.empty() ? "" : files[0].filename().string(), error);
+}
+
+std::optional<Recording> ReadRecordingText(const std::string& name, const std::string& content, std::string& error) {
+  std::vector<Json> transcript;
+  std::vector<Json> logs;
+  std::istringstream in(content);
+  if (!ReadLines(in, name, transcript, logs, error)) return std::nullopt;
+  return FromLines(std::move(transcript), std::move(logs), 1, name, error);
+}
+
+bool IsRecordedLines(const std::string& content) {
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // The first line of a recording is a whole JSON object by itself: an event of the
+    // runner (its "ev") or a call of one of the doubles (its "call"). A scenario's first
+    // line is a comment, a lone "{", or an object of the scenario's own fields.
+    try {
+      const Json j = Json::parse(line);
+      return j.is_object() && (j.contains("ev") || j.contains("call"));
+    } catch (const std::exception&) {
+      return false;
+    }
   }
-  if (!transcript.empty()) {
-    Recording r = FromTranscript(std::move(transcript));
-    r.title = files.size() == 1 ? files[0].filename().string() : "";
-    return r;
-  }
-  // The doubles write the wall clock; several processes write several files.
-  std::stable_sort(logs.begin(), logs.end(), [](const Json& a, const Json& b) { return a["t"].get<double>() < b["t"].get<double>(); });
-  const double first = logs.front()["t"].get<double>();
-  for (auto& e : logs) e["t"] = e["t"].get<double>() - first;
-  Recording r = FromTranscript(std::move(logs));
-  r.simulated = false;
-  r.title = "call logs";
-  return r;
+  return false;
 }
 
 Recording WatchScenario(const Json& scenario, const std::string& title) {

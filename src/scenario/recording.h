@@ -7,12 +7,14 @@
 // lines are turned into the runner's events here; a Linux run writes the runner's format.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sim/sim_desktop.h"
+#include "scenario/scenario_fields.h"
 
 namespace orv::sim {
 
@@ -54,11 +56,26 @@ struct Recording {
 // The transcript on one clock: the runs of a scenario follow each other, a second apart.
 Recording FromTranscript(std::vector<Json> events);
 
+// What a recording's readers take at most: times up to a week from the recording's start
+// (the Linux program's log counts from its start, the doubles' logs from their first line),
+// run numbers up to a million, SAPI 5 rates within the interface's -10 to 10.
+inline constexpr double kMaxRecordingMs = 7 * 86'400'000.0;
+inline constexpr std::int64_t kMaxRuns = 1'000'000;
+inline constexpr std::int64_t kMinSapi5Rate = -10, kMaxSapi5Rate = 10;
+
 // Reads transcripts and the doubles' logs (files, or folders whose *.jsonl and *.log files
 // are read). Log lines of several files are merged by their time; the wall clock becomes
-// milliseconds from the first line. nullopt, with `error` set, when a file cannot be read
-// or holds no event.
+// milliseconds from the first line. nullopt, with `error` set, when a file cannot be read,
+// holds no event, or holds a value its readers cannot take (the wrong type, or out of its
+// range: "run.jsonl:3: t: expected a number from 0 to 604800000, got \"abc\"").
 std::optional<Recording> ReadRecording(const std::vector<std::filesystem::path>& inputs, std::string& error);
+// The same for one file's content, named `name` in the errors.
+std::optional<Recording> ReadRecordingText(const std::string& name, const std::string& content, std::string& error);
+
+// Whether a file's content is recorded lines (a transcript, a Linux log or a doubles' log)
+// rather than a scenario: by its first non-blank line, which in a recording is a JSON object
+// of its own with an "ev" or a "call".
+bool IsRecordedLines(const std::string& content);
 
 // Runs a scenario on the simulated desktop while watching the user's side: the timeline's
 // actions with what lies under the pointer where each move ends, the pointer's path and

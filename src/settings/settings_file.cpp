@@ -46,7 +46,25 @@ std::string Line(const std::string& key, double value) { return key + " = " + te
 
 }  // namespace
 
-double KeyboardScalingPercent(float scaling) { return std::trunc(static_cast<double>(scaling) * 100.1); }
+namespace {
+
+// The fraction the file's percent is read as (single precision, as the field holds it).
+float ScalingOfPercent(double percent) { return static_cast<float>(percent / 100.0); }
+
+bool SameScaling(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+}  // namespace
+
+double KeyboardScalingPercent(float scaling) {
+  if (!std::isfinite(scaling)) return 0;
+  const double nearest = std::round(static_cast<double>(scaling) * 100.0);
+  if (SameScaling(ScalingOfPercent(nearest), scaling)) return nearest;
+  // A fraction no whole number reads back as (the file held 2.5): small ones keep the form
+  // the user always saw, × 100.1 rounded down in size; larger ones take the nearest whole
+  // number, which reads back as itself from then on.
+  if (std::fabs(scaling) < 1000) return std::trunc(static_cast<double>(scaling) * 100.1);
+  return std::trunc(nearest);
+}
 
 std::string SettingsFile::SettingsText() {
   const auto& melody = m_.melody;
@@ -68,7 +86,11 @@ std::string SettingsFile::SettingsText() {
   }
   out += Line("MouseMelodyFormat", melody.MelodyFormat);
   out += Line("InstrumentPreset", melody.InstrumentPreset);
-  out += Line("KeyboardScaling", KeyboardScalingPercent(melody.KeyboardScaling));
+  double scalingPercent = KeyboardScalingPercent(melody.KeyboardScaling);
+  if (scalingAsRead_ && SameScaling(scalingAsRead_->scaling, melody.KeyboardScaling)) {
+    scalingPercent = scalingAsRead_->percent;
+  }
+  out += Line("KeyboardScaling", scalingPercent);
   out += Line("VerticalInstrument", m_.midi.Program[kVerticalChannel]);
   out += Line("HorizontalInstrument", m_.midi.Program[kHorizontalChannel]);
   out += "This next value is for development only.\r\n";
@@ -121,8 +143,17 @@ void SettingsFile::ReadSettings() {
     } else if (HasKey(line, "InstrumentPreset")) {
       storeInteger(melody.InstrumentPreset);
     } else if (HasKey(line, "KeyboardScaling")) {
-      const double scaling = text::LeadingNumber(value) / 100.0;
-      if (std::isfinite(scaling) && std::fabs(scaling) <= FLT_MAX) melody.KeyboardScaling = static_cast<float>(scaling);
+      const double percent = text::LeadingNumber(value);
+      const double scaling = percent / 100.0;
+      if (std::isfinite(scaling) && std::fabs(scaling) <= FLT_MAX) {
+        melody.KeyboardScaling = static_cast<float>(scaling);
+        // The whole number written for it is the file's own when that reads back the same.
+        const double whole = std::trunc(percent);
+        scalingAsRead_.reset();
+        if (SameScaling(ScalingOfPercent(whole), melody.KeyboardScaling)) {
+          scalingAsRead_ = ScalingAsRead{whole, melody.KeyboardScaling};
+        }
+      }
     } else if (HasKey(line, "VerticalInstrument")) {
       storeInteger(m_.midi.Program[kVerticalChannel]);
     } else if (HasKey(line, "HorizontalInstrument")) {

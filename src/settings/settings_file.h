@@ -7,14 +7,18 @@
 // the order of lines do not matter.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orv {
 
 class Mouse;
 
-// The keyboard scaling as the user sees it, in percent: the fraction × 100.1, rounded
-// down in size (the factor makes up for single precision holding 0.29 as a little less).
+// The keyboard scaling as the user sees it and the file stores it, in whole percent: the
+// whole number that reads back as exactly this fraction (0.29, which single precision holds
+// as a little less, is 29; 50 is 5000), so that the value never moves from write to write.
+// A fraction that no whole number reads back as (the file held 12.3456) is shown × 100.1,
+// rounded down in size, as the program always showed small values.
 double KeyboardScalingPercent(float scaling);
 
 class SettingsFile {
@@ -40,6 +44,13 @@ class SettingsFile {
 
  private:
   Mouse& m_;
+  // The keyboard scaling as the file gave it (whole percent) and the fraction it made: while
+  // the fraction is unchanged, the same number is written back, however large.
+  struct ScalingAsRead {
+    double percent = 0;
+    float scaling = 0;
+  };
+  std::optional<ScalingAsRead> scalingAsRead_;
 };
 
 }  // namespace orv

@@ -1,8 +1,7 @@
 // The settings file: any bytes as ORV.ini are read (both readers, under either speech
 // interface), written back and read again. What the first write holds is seventeen
-// complete lines in their order, and reading it gives the same file again, except where
-// the written form itself moves (a keyboard scaling outside 0 to 999, whose factor of
-// 100.1 shifts it at every write).
+// complete lines in their order, and reading it gives the same file again, every line of
+// it: no stored value moves from write to write.
 #include <cstdint>
 #include <vector>
 
@@ -52,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto again = text::SplitLines(second);
   ORV_FUZZ_CHECK(again.size() == lines.size(), "the second write has %zu lines:\n%s\nafter the first:\n%s",
                  again.size(), second.c_str(), first.c_str());
-  const double scaling = text::LeadingNumber(lines[11].substr(std::string(kLines[11]).size()));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 11 && !(scaling >= 0 && scaling <= 999)) continue;
     ORV_FUZZ_CHECK(again[i] == lines[i], "read back, line %zu \"%s\" became \"%s\"", i + 1, lines[i].c_str(),
                    again[i].c_str());
   }

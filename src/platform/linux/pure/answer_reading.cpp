@@ -1,7 +1,8 @@
 #include "platform/linux/pure/answer_reading.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 namespace orv::lin {
 
@@ -107,12 +108,17 @@ FieldLine FieldLineOf(const AccessibleAtPoint& a) {
   FieldLine out;
   if (!Found(a) || !a.text || a.text->offset < 0) return out;
   const TextAtPoint& t = *a.text;
+  // The numbers are another program's: a line that does not start at or before the
+  // pointer's character, or ends before it starts, or whose one-based start or end no
+  // 32-bit count can hold, is nothing to read (in 64 bits, no step can overflow).
+  const std::int64_t offset = t.offset, start = t.lineStart, end = t.lineEnd;
+  if (start < 0 || start > offset || end < start || end + 1 > INT32_MAX) return out;
   out.source = FieldLine::Source::Field;
   out.at.line = t.line;
   out.at.lineIndex = t.lineStart;
-  out.at.offset = t.offset - t.lineStart;
-  out.lineStart = t.lineStart + 1;
-  out.nextLineStart = t.lineEnd + 1;
+  out.at.offset = static_cast<std::int32_t>(offset - start);
+  out.lineStart = static_cast<std::int32_t>(start + 1);
+  out.nextLineStart = static_cast<std::int32_t>(end + 1);
   return out;
 }
 
