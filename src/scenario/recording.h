@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/sim/sim_desktop.h"
-#include "scenario/scenario_fields.h"
+#include "platform/sim/scenario_fields.h"
 
 namespace orv::sim {
 
