@@ -76,6 +76,7 @@ AccessibleAtPoint MadeAnswer(FuzzedDataProvider& in) {
     e.cell = Number(in);
     a.entry = e;
   }
+  a.states = in.ConsumeIntegral<std::uint64_t>();
   return a;
 }
 
