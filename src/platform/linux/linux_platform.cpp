@@ -38,8 +38,9 @@ namespace {
 
 constexpr int kMmsysErrError = 1;
 constexpr int kMmsysErrInvalHandle = 5;
-// While the poll timer sleeps, a tick now and then all the same: a pointer that another
-// program moves (a screen reader's mouse routing, a warp) makes no raw input event.
+// While the poll timer sleeps, a tick now and then all the same when the X server cannot
+// report warps: a pointer that another program moves (a screen reader's mouse routing, a
+// warp) makes no raw input event.
 constexpr guint kSleepCheckMs = 2000;
 
 bool IsFile(const std::string& path) {
@@ -597,6 +598,7 @@ class GtkToolkit final : public Toolkit {
   ~GtkToolkit() override {
     StopTimerSource();
     StopWake();
+    StopDrain();
     if (clickSource_) g_source_remove(clickSource_);
   }
 
@@ -612,6 +614,7 @@ class GtkToolkit final : public Toolkit {
       if (error) *error = "the control panel window cannot be made";
       return false;
     }
+    UpdateDrain();
     return true;
   }
   void ShowPanel() { panel_->Show(); }
@@ -626,6 +629,7 @@ class GtkToolkit final : public Toolkit {
     terminated_ = true;
     StopTimerSource();
     StopWake();
+    StopDrain();
     if (sink_) sink_->OnTerminate();
     s_.log.Record({{"ev", "end"}, {"how", "closed"}});
     // Inside a pump or a box the program's code is still under way below this call.
@@ -653,7 +657,13 @@ class GtkToolkit final : public Toolkit {
     StopTimerSource();
     asleep_ = true;
     wakeSource_ = g_unix_fd_add(s_.input->ConnectionFd(), G_IO_IN, &GtkToolkit::OnInputReadable, this);
-    sleepCheck_ = g_timeout_add(kSleepCheckMs, &GtkToolkit::OnSleepCheck, this);
+    // A warp wakes the timer as a move does; where the X server cannot report one, a look
+    // every two seconds finds the pointer where it went.
+    if (s_.input->WarpFd() >= 0) {
+      warpSource_ = g_unix_fd_add(s_.input->WarpFd(), G_IO_IN, &GtkToolkit::OnWarpReadable, this);
+    } else {
+      sleepCheck_ = g_timeout_add(kSleepCheckMs, &GtkToolkit::OnSleepCheck, this);
+    }
   }
 
   void PumpMessages() override {
@@ -744,6 +754,26 @@ class GtkToolkit final : public Toolkit {
     StopWake();
     StopTimerSource();
     if (enabled_ && interval_ > 0 && !terminated_) StartTimerSource();
+    UpdateDrain();
+  }
+  // While the timer is off (the start-up's boxes, a spoken answer to Ctrl) nothing asks the
+  // X server about the pointer, and the raw events of every move would pile up there: they
+  // are read once a second, their marks kept for the next tick. While the timer ticks or
+  // sleeps, the ticks and the wake-up read them.
+  void UpdateDrain() {
+    const bool needed = !(enabled_ && interval_ > 0) && !terminated_;
+    if (needed && drainSource_ == 0) {
+      drainSource_ = g_timeout_add_seconds(1, +[](gpointer self) -> gboolean {
+        static_cast<GtkToolkit*>(self)->s_.input->Drain();
+        return G_SOURCE_CONTINUE;
+      }, this);
+    } else if (!needed) {
+      StopDrain();
+    }
+  }
+  void StopDrain() {
+    if (drainSource_ != 0) g_source_remove(drainSource_);
+    drainSource_ = 0;
   }
   void StartTimerSource() {
     GSource* source = g_timeout_source_new(static_cast<guint>(interval_));
@@ -758,6 +788,8 @@ class GtkToolkit final : public Toolkit {
   void StopWake() {
     if (wakeSource_ != 0) g_source_remove(wakeSource_);
     wakeSource_ = 0;
+    if (warpSource_ != 0) g_source_remove(warpSource_);
+    warpSource_ = 0;
     if (sleepCheck_ != 0) g_source_remove(sleepCheck_);
     sleepCheck_ = 0;
     asleep_ = false;
@@ -789,6 +821,17 @@ class GtkToolkit final : public Toolkit {
     t->Wake();
     // The tick at once (it comes within the interval of the move, as every first tick after
     // one does): the pointer's arrival is read now, not one interval later.
+    if (t->timerSource_ != 0) {
+      t->StopTimerSource();
+      OnTick(t);
+    }
+    return G_SOURCE_REMOVE;
+  }
+  static gboolean OnWarpReadable(gint, GIOCondition, gpointer self) {
+    auto* t = static_cast<GtkToolkit*>(self);
+    if (!t->s_.input->TakeActivity()) return G_SOURCE_CONTINUE;
+    t->warpSource_ = 0;  // this source ends with the return below
+    t->Wake();
     if (t->timerSource_ != 0) {
       t->StopTimerSource();
       OnTick(t);
@@ -831,7 +874,9 @@ class GtkToolkit final : public Toolkit {
   guint clickSource_ = 0;
   guint timerSource_ = 0;
   guint wakeSource_ = 0;
+  guint warpSource_ = 0;
   guint sleepCheck_ = 0;
+  guint drainSource_ = 0;
   int interval_ = 0;
   bool enabled_ = false;
   bool asleep_ = false;
@@ -870,12 +915,6 @@ class LinuxBackend final : public Backend {
                    {"config", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::Config)},
                    {"state", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::State)}});
     if (!toolkit_.CreatePanel(error)) return false;
-    // While the timer is off (the start-up's boxes, a spoken answer to Ctrl) nothing asks the
-    // X server about the pointer, and the raw events of every move would pile up there.
-    g_timeout_add_seconds(1, +[](gpointer shared) -> gboolean {
-      static_cast<Shared*>(shared)->input->Drain();
-      return G_SOURCE_CONTINUE;
-    }, &s_);
     // The end of the session, or a polite request to end: as when the panel is closed.
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
       g_unix_signal_add(sig, +[](gpointer self) -> gboolean {
