@@ -1530,6 +1530,7 @@ CHECKS = [
 # Run only when named (run.sh side-by-side): about two minutes.
 ON_REQUEST = [
     ("side-by-side with Orca's mouse review", check_side_by_side_with_orca),
+    ("rest cost and arrivals, before and after", journeys.rest_cost_side_by_side),
 ]
 
 

@@ -13,6 +13,7 @@ import math
 import os
 import re
 import signal
+import statistics
 import subprocess
 import time
 
@@ -75,14 +76,14 @@ class Orvella:
 
     runs = 0
 
-    def __init__(self, profile=PROFILE, args=(), extra_env=None):
+    def __init__(self, profile=PROFILE, args=(), extra_env=None, program=None):
         Orvella.runs += 1
         self.profile = profile
         self.log = os.path.join(RUN, "orvella-%d-%d.jsonl" % (os.getpid(), Orvella.runs))
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"),
                    XDG_STATE_HOME=os.path.join(profile, "state"), **(extra_env or {}))
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([ORVELLA, "--log", self.log, *args], env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([program or ORVELLA, "--log", self.log, *args], env=env, stdin=subprocess.DEVNULL,
                                      stdout=open(os.path.join(RUN, "logs", "orvella-%d.log" % Orvella.runs), "w"),
                                      stderr=subprocess.STDOUT)
         self.found_at = 0  # the index of the event the last wait found
@@ -846,6 +847,120 @@ def polite_end():
              file_text("state", "orvella", "status.txt"))
     H.expect(any(e.get("ev") == "end" for e in run.events()[mark:]), "the log does not show the end")
     return "SIGTERM (the session's end): status stopped, exit %d" % run.proc.returncode
+
+
+# --- on request: what the program costs at rest and how soon it follows any pointer ---------
+
+def cpu_seconds(pid):
+    """The CPU time of a process and all its threads, ended ones included."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def helper_of(run):
+    out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(run.proc.pid)], capture_output=True, text=True).stdout
+    pids = [int(l.split()[0]) for l in out.splitlines() if l.split()[1:] == ["orvella-atspi"]]
+    return pids[0] if pids else 0
+
+
+def cost_over(run, seconds, act=None):
+    """Percent of one core for orvella, its helper and the idle test program over `seconds`,
+    while `act` (called every 30 ms) moves the pointer, or at rest."""
+    pids = {"orvella": run.proc.pid, "orvella-atspi": helper_of(run), "gtk": H.layout()["pid"]}
+    before = {k: cpu_seconds(p) for k, p in pids.items()}
+    t0 = time.monotonic()
+    k = 0
+    while time.monotonic() - t0 < seconds:
+        if act:
+            act(k)
+            k += 1
+            time.sleep(0.03)
+        else:
+            time.sleep(0.5)
+    dt = time.monotonic() - t0
+    H.expect(helper_of(run) == pids["orvella-atspi"], "the helper was started again while measured")
+    return {k: 100.0 * (cpu_seconds(p) - before[k]) / dt for k, p in pids.items()}
+
+
+def measurement_profile(name):
+    profile = faults_profile(name)
+    with open(os.path.join(profile, "config", "orvella", "ORV.ini"), "w", newline="") as f:
+        f.write("VerticalVolume = 80\r\nHorizontalVolume = 80\r\nMouseMelodyFormat = 1\r\nInstrumentPreset = 1\r\n"
+                "VerticalInstrument = 50\r\nHorizontalInstrument = 50\r\n")
+    return profile
+
+
+def arrivals(rows, how, count):
+    """The pointer put onto a new list row `count` times from rest (`how`: "warp" with xdotool's
+    mousemove, which makes no raw motion, or "xtest" as a mouse moves it): for each, the
+    milliseconds from just before the move to the tap receiving the row's name."""
+    out = []
+    for i in range(count):
+        name, (x, y) = rows[i % len(rows)]
+        time.sleep(0.8)  # the timer is asleep
+        t0 = time.monotonic()
+        if how == "warp":
+            H.xdotool("mousemove", x, y)
+        else:
+            jump(x, y)
+        end = t0 + 3
+        got = None
+        while got is None and time.monotonic() < end:
+            time.sleep(0.01)
+            for e in H.tap_events(t0):
+                if e["cmd"] == "SPEAK" and e.get("text", "").startswith(name):
+                    got = (e["mono"] - t0) * 1000
+                    break
+        out.append(got if got is not None else 3000.0)
+    return out
+
+
+def rest_cost_side_by_side():
+    """ORVELLA_BEFORE_BIN names an earlier build's folder: both are measured in this run, one
+    after the other, each 60 s at rest and 60 s with a move every 30 ms; then the arrivals of
+    a warped and of a mouse-moved pointer."""
+    seconds = float(os.environ.get("ORVELLA_COST_SECONDS", "60"))
+    builds = [("after", ORVELLA)]
+    if os.environ.get("ORVELLA_BEFORE_BIN"):
+        builds.insert(0, ("before", os.path.join(os.environ["ORVELLA_BEFORE_BIN"], "orvella")))
+    win = H.layout()["window"]
+    points = [(win["x"] + 30, win["y"] + 60), (win["x"] + win["w"] - 30, win["y"] + win["h"] - 30)]
+    rows = [(r["name"], (r["x"] + 40, r["y"] + r["h"] // 2)) for r in H.layout()["widgets"] if r["kind"] == "row"]
+    lines = []
+    for label, program in builds:
+        run = Orvella(measurement_profile("profile-cost-" + label), program=program)
+        try:
+            ready(run)
+            move(*points[0])
+            time.sleep(6)  # the notes end at rest, and die away
+            rest = cost_over(run, seconds)
+            moving = cost_over(run, seconds, lambda k: jump(*points[k % 2]))
+            move(*points[0])
+            warps = arrivals(rows, "warp", 30)
+            xtest = arrivals(rows, "xtest", 30)
+        finally:
+            run.stop()
+        opens = [e["open_ms"] for e in run.events() if e.get("ev") == "synthesizer" and "open_ms" in e]
+        together = rest["orvella"] + rest["orvella-atspi"]
+        H.FIGURES["rest_cost_" + label] = {"rest": rest, "moving": moving, "warp_ms": warps, "xtest_ms": xtest,
+                                           "stream_open_ms": opens}
+        lines.append("%s: at rest orvella %.3f %%, helper %.3f %% (together %.3f %%), gtk %.3f %%; moving orvella "
+                     "%.2f %%, helper %.2f %%; warp arrivals median %.0f ms, worst %.0f ms; xtest median %.0f ms, "
+                     "worst %.0f ms%s" % (label, rest["orvella"], rest["orvella-atspi"], together, rest["gtk"],
+                                        moving["orvella"], moving["orvella-atspi"], statistics.median(warps),
+                                        max(warps), statistics.median(xtest), max(xtest),
+                                        "; the stream opened again %d times, median %.1f ms, worst %.1f ms" % (
+                                            len(opens), statistics.median(opens), max(opens)) if opens else ""))
+    with open(os.path.join(RUN, "rest-cost.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print("\n".join(lines), flush=True)
+    after = H.FIGURES["rest_cost_after"]
+    H.expect(max(after["warp_ms"]) < 3000, "a warped pointer was not heard within 3 s")
+    return "; ".join(lines)
 
 
 def cleanup():

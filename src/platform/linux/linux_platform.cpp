@@ -323,8 +323,15 @@ class LinuxMedia final : public Multimedia {
     }
     if (!open) return kMmsysErrInvalHandle;
     // A MIDI cable carries seven bits of each data byte; the synthesizer refuses more.
+    const bool wasStreaming = synth_->Streaming();
+    const auto t0 = std::chrono::steady_clock::now();
     synth_->Send(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1 & 0x7F),
                  static_cast<std::uint8_t>(data2 & 0x7F));
+    if (!wasStreaming && synth_->Streaming()) {
+      // The first note after a rest opened the output stream again: how long that took.
+      s_.log.Record({{"ev", "synthesizer"}, {"stream", "opened"},
+                     {"open_ms", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()}});
+    }
     return 0;
   }
 
