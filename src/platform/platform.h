@@ -141,6 +141,9 @@ class StartAtLogon {
   // What the scope holds now; asked with the right to read only, which an account has
   // even where it may change nothing.
   virtual LogonEntry Installed(LogonScope scope) = 0;
+  // Why the last Install of this account's own start was refused, in words for the user,
+  // when the system knows more than that it was refused ("" otherwise).
+  virtual std::string InstallProblem() { return ""; }
 };
 
 // --- Links and the clipboard ----------------------------------------------------------------------
@@ -236,6 +239,10 @@ class Toolkit {
 
   // Ends the process at once; nothing after it runs and the teardown does not happen.
   [[noreturn]] virtual void EndProcess() = 0;
+
+  // Claims the one place of the running program in the user's session, held until the
+  // process ends. false when another copy of the program holds it.
+  virtual bool ClaimOnlyInstance() = 0;
 };
 
 // --- Files -----------------------------------------------------------------------------------

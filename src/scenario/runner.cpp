@@ -306,6 +306,7 @@ void ConfigureDesktop(SimDesktop& desk, const Field& run) {
   if (auto f = run.Find("start_time")) desk.startTimeOfDay = ParseTimeOfDay(*f);
   if (auto f = run.Find("clock_read_cost_us")) desk.clockReadCost = f->Number(0, 1'000'000);
   desk.timerCanSleep = run.Bool("timer_sleeps", true);
+  desk.anotherInstanceRunning = run.Bool("another_copy_running", false);
   if (auto s = run.Find("screen")) desk.ConfigureScreen(*s);
   if (auto f = run.Find("pointer")) desk.MovePointer(0, ReadPoint(*f));
   if (auto m = run.Find("midi")) {

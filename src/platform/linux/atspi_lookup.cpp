@@ -36,6 +36,9 @@ class HelperLookup final : public AccessibleLookup {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    // Nothing else of the program's goes with it (the log, the speech server's socket ...),
+    // whether or not its opener asked for close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     char* argv[] = {const_cast<char*>(options_.helperPath.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, options_.helperPath.c_str(), &actions, nullptr, argv, environ);
@@ -98,9 +101,16 @@ class HelperLookup final : public AccessibleLookup {
         lines_.Add(buffer, static_cast<std::size_t>(n));
         for (const auto& l : lines_.TakeLines()) {
           const auto answer = DecodeAnswer(l);
-          if (answer && busy_ && answer->seq == busy_->seq) {
+          if (!busy_) break;
+          if (answer && answer->seq == busy_->seq) {
             busy_.reset();
             return answer;
+          }
+          // One request is asked at a time, so a line that cannot be read (a broken or an
+          // overlong one) was its answer: nothing there, and the helper is free again.
+          if (!answer) {
+            busy_.reset();
+            return std::nullopt;
           }
         }
         continue;

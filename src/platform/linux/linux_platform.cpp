@@ -1,14 +1,18 @@
 #include "platform/linux/linux_platform.h"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -475,10 +479,16 @@ class LinuxStartAtLogon final : public StartAtLogon {
   explicit LinuxStartAtLogon(Shared& s) : s_(s) {}
   bool Install(LogonScope scope) override {
     if (scope == LogonScope::EveryUser) return false;
-    const AutostartResult r = InstallAutostartEntry(s_.files->Dirs(), RunningExecutable());
+    const std::string program = InstalledExecutable();
+    const AutostartResult r = program.empty()
+                                  ? AutostartResult{false, "the program's file was removed while it ran, so there is "
+                                                           "nothing to start; start Orvella again, then try once more"}
+                                  : InstallAutostartEntry(s_.files->Dirs(), program);
     Record("install", r);
+    problem_ = r.done ? "" : r.error;
     return r.done;
   }
+  std::string InstallProblem() override { return problem_; }
   LogonEntry Remove(LogonScope scope) override {
     if (scope == LogonScope::EveryUser) return Installed(scope);
     const AutostartResult r = RemoveAutostartEntry(s_.files->Dirs());
@@ -499,6 +509,7 @@ class LinuxStartAtLogon final : public StartAtLogon {
     s_.log.Record(e);
   }
   Shared& s_;
+  std::string problem_;
 };
 
 // --- shell and clipboard -------------------------------------------------------------------
@@ -554,7 +565,7 @@ class LinuxFiles final : public FileSystem {
     const auto full = place == Place::ProgramFolder ? s_.files->PathOf(name) : std::nullopt;
     bool ok = false;
     if (full && MakeFolders(FolderOf(*full))) {
-      if (std::FILE* f = std::fopen(full->c_str(), "wb")) {
+      if (std::FILE* f = std::fopen(full->c_str(), "wbe")) {
         ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
         ok = std::fclose(f) == 0 && ok;
       }
@@ -745,6 +756,33 @@ class GtkToolkit final : public Toolkit {
     localtime_r(&t, &local);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ms) / 1000.0;
+  }
+
+  // A lock on a file of the user's runtime folder (of the state folder where there is none),
+  // one per display: the first copy holds it until its process ends, also by a kill, and a
+  // later copy finds it held.
+  bool ClaimOnlyInstance() override {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder = runtime && runtime[0] == '/' ? runtime : orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::State);
+    if (folder.empty() || !MakeFolders(folder)) return true;
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display) {
+      if (c == '/') c = '_';
+    }
+    const std::string path = folder + "/orvella-" + display + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      s_.log.Record({{"ev", "instance"}, {"lock", path}, {"error", std::strerror(errno)}});
+      return true;  // nothing to tell by: the program runs
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      close(fd);
+      s_.log.Record({{"ev", "instance"}, {"lock", path}, {"claimed", !held}});
+      return !held;
+    }
+    s_.log.Record({{"ev", "instance"}, {"lock", path}, {"claimed", true}});
+    return true;  // the descriptor stays open, and the lock held, until the process ends
   }
 
   [[noreturn]] void EndProcess() override {

@@ -442,6 +442,8 @@ class SimDesktop {
   int timerIntervalMs = 0;
   Micros timerDue = 0;
   bool clickHookOn = false;
+  // Another copy of the program already runs in the session (it holds the one place).
+  bool anotherInstanceRunning = false;
   // The timer sleeps until an input wakes it (see the top of this file).
   bool timerPaused = false;
   Micros timerPausedAt = 0;

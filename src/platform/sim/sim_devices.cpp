@@ -633,6 +633,12 @@ void SimToolkit::SetMenuChecked(const std::string& control, bool checked) {
 
 Hwnd SimToolkit::PanelWindow() { return d_.panel; }
 
+// The only copy claims its place unseen; a second one is told that the place is taken.
+bool SimToolkit::ClaimOnlyInstance() {
+  if (d_.anotherInstanceRunning) d_.Record({{"ev", "instance"}, {"claimed", false}});
+  return !d_.anotherInstanceRunning;
+}
+
 void SimToolkit::EnableClickHook() {
   d_.clickHookOn = true;
   d_.Record({{"ev", "click_hook"}, {"on", true}});

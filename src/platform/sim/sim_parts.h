@@ -158,6 +158,7 @@ class SimToolkit final : public Toolkit {
   std::optional<Size> ScreenSizePixels() override;
   double SecondsSinceMidnight() override;
   [[noreturn]] void EndProcess() override;
+  bool ClaimOnlyInstance() override;
 
  private:
   SimDesktop& d_;

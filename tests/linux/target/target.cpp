@@ -142,6 +142,14 @@ int main(int argc, char** argv) {
     gtk_box_pack_start(GTK_BOX(buttons), Keep(&t, std::string("button:") + name, gtk_button_new_with_label(name)), FALSE,
                        FALSE, 0);
   }
+  // A button whose tooltip (its accessible description) is 1.2 MB long, beside the others.
+  {
+    GtkWidget* eject = Keep(&t, "button:Eject", gtk_button_new_with_label("Eject"));
+    std::string tip;
+    while (tip.size() < 1200000) tip += "a very long tooltip ";
+    gtk_widget_set_tooltip_text(eject, tip.c_str());
+    gtk_box_pack_start(GTK_BOX(buttons), eject, FALSE, FALSE, 0);
+  }
   gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 4);
 
   GtkWidget* status = Keep(&t, "label:Ready to play", gtk_label_new("Ready to play"));
