@@ -210,6 +210,24 @@ TEST(MidiFailure, BusyDeviceAnsweredYesRunsWithoutTonesAndNeverAsksAgain) {
   EXPECT_EQ(s.Events("dialog").size(), 1u);
 }
 
+// A system that knows why there are no tones (nothing to play them with is installed) has
+// the question say that, not that another program holds the device.
+TEST(MidiFailure, AKnownCauseIsSaidInsteadOfABusyDevice) {
+  const std::string why = "No sound font is installed. Install the package timgm6mb-soundfont.";
+  SimSession s(SecondStart({{"midi", {{"devices", 1}, {"open_result", 1}, {"problem", why}}},
+                            {"dialogs", {{{"answer", "yes"}}}}}));
+  ASSERT_TRUE(s.Start());
+  auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["title"], "Orvella cannot play its tones");
+  EXPECT_EQ(dialogs[0]["prompt"], why + " Do you want to run without midi?");
+  EXPECT_EQ(dialogs[0]["buttons"], 4);
+  const auto spoken = s.Spoken();
+  EXPECT_NE(std::find(spoken.begin(), spoken.end(), why + " Do you want to run without midi? Y for yes, N for No."),
+            spoken.end());
+  EXPECT_FALSE(s.mouse().midi.MidiOpen);
+}
+
 TEST(MidiFailure, NoDeviceAnsweredNoEndsAtOnce) {
   SimSession s(SecondStart({{"midi", {{"devices", 0}}}, {"dialogs", {{{"answer", "no"}}}}}));
   EXPECT_FALSE(s.Start());

@@ -81,6 +81,9 @@ class Multimedia {
   virtual std::uint32_t CloseMidiOutput(std::uint64_t handle) = 0;
   // Stops whatever sound the program itself plays through the system's sound call.
   virtual void StopProgramSounds() = 0;
+  // Why no MIDI output can be opened, in words a user can act on, when the system knows
+  // (a missing part to install); "" when it does not.
+  virtual std::string MidiOutputProblem() { return ""; }
 };
 
 // --- Speech engines ---------------------------------------------------------------------------

@@ -312,6 +312,7 @@ void ConfigureDesktop(SimDesktop& desk, const Field& run) {
   if (auto m = run.Find("midi")) {
     desk.midiDevices = static_cast<std::uint32_t>(m->Int("devices", 0, UINT32_MAX, desk.midiDevices));
     desk.midiOpenResult = static_cast<std::uint32_t>(m->Int("open_result", 0, UINT32_MAX, desk.midiOpenResult));
+    if (auto p = m->Find("problem")) desk.midiProblem = p->String();
   }
   // Speech engines: SAPI 5 with three voices unless the run says otherwise.
   desk.sapi5.present = true;

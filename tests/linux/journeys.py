@@ -76,14 +76,15 @@ class Orvella:
 
     runs = 0
 
-    def __init__(self, profile=PROFILE, args=(), extra_env=None, program=None):
+    def __init__(self, profile=PROFILE, args=(), extra_env=None, program=None, wrapper=()):
         Orvella.runs += 1
         self.profile = profile
         self.log = os.path.join(RUN, "orvella-%d-%d.jsonl" % (os.getpid(), Orvella.runs))
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"),
                    XDG_STATE_HOME=os.path.join(profile, "state"), **(extra_env or {}))
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([program or ORVELLA, "--log", self.log, *args], env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([*wrapper, program or ORVELLA, "--log", self.log, *args], env=env,
+                                     stdin=subprocess.DEVNULL,
                                      stdout=open(os.path.join(RUN, "logs", "orvella-%d.log" % Orvella.runs), "w"),
                                      stderr=subprocess.STDOUT)
         self.found_at = 0  # the index of the event the last wait found
@@ -814,15 +815,42 @@ def no_synthesizer():
     run = Orvella(faults_profile(), ["--sound-font", "/nonexistent/none.sf2"])
     try:
         box = run.box("", 20)
-        H.expect(box["title"].startswith("Can't find an available Midi Device") and box["buttons"] == 4,
+        H.expect(box["title"] == "Orvella cannot play its tones" and box["buttons"] == 4,
                  "not the MIDI question: %r" % box)
+        H.expect("/nonexistent/none.sf2 does not exist" in box["prompt"], "the question hides the cause: %r" % box)
+        run.said(box["prompt"], contains=True)
         H.expect(any(e.get("ev") == "synthesizer" and "error" in e for e in run.events()), "no synthesizer error logged")
         answer(box, "y")
         run.said("Orvella is running.  Hit F1 any time for help.", 20)
         H.expect(not [e for e in run.events() if e.get("ev") == "midi"], "notes reached a device that is not there")
     finally:
         run.stop()
-    return "with no sound font the MIDI question %r was asked; Yes: it runs on without tones" % box["title"]
+    return "with a sound font that is not there the question %r was spoken; Yes: it runs on without tones" % box[
+        "prompt"]
+
+
+# The sound font folders hidden from one process: an empty folder mounted over each, in a
+# mount namespace of its own (root only: the session's runs are root's).
+HIDE_SOUND_FONTS = ["unshare", "--mount", "sh", "-c",
+                    "for d in /usr/share/sounds/sf2 /usr/share/sounds/sf3; do [ -d $d ] && mount -t tmpfs none $d; "
+                    "done; exec \"$0\" \"$@\""]
+
+
+def no_sound_font_installed():
+    H.expect(os.geteuid() == 0, "hiding the installed sound fonts needs root")
+    run = Orvella(faults_profile(), wrapper=HIDE_SOUND_FONTS)
+    try:
+        box = run.box("", 20)
+        H.expect(box["title"] == "Orvella cannot play its tones", "not the tones question: %r" % box)
+        H.expect(box["prompt"].startswith("Orvella cannot play its tones, because no sound font is installed. "
+                                          "Install the package timgm6mb-soundfont"), "the cause is not told: %r" % box)
+        H.expect("in use by another program" not in box["prompt"], "it still blames another program")
+        run.said(box["prompt"], contains=True)
+        answer(box, "y")
+        run.said("Orvella is running.  Hit F1 any time for help.", 20)
+    finally:
+        run.stop()
+    return "no sound font installed: %r spoken; Yes: it runs on without tones" % box["prompt"]
 
 
 def no_speech_server():
@@ -997,5 +1025,6 @@ def checks(helpers):
         ("orvella: the desktop's icons (PCManFM)", desktop_icons_heard),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),
         ("orvella: no synthesizer, the MIDI question", no_synthesizer),
+        ("orvella: no sound font installed, the package named", no_sound_font_installed),
         ("orvella: no speech server, said so, the end", no_speech_server),
     ]

@@ -147,10 +147,14 @@ SynthStart Synthesizer::Start(const SynthOptions& options) {
   const auto font = ChooseSoundFont(options.soundFont, FileExists);
   if (!font) {
     result.error = "no General MIDI sound font is installed (timgm6mb-soundfont or fluid-soundfont-gm)";
+    result.userWords = "Orvella cannot play its tones, because no sound font is installed. Install the package "
+                       "timgm6mb-soundfont, then start Orvella again.";
     return result;
   }
   if (!FileExists(*font)) {
     result.error = "the sound font " + *font + " does not exist";
+    result.userWords = "Orvella cannot play its tones, because the sound font " + *font +
+                       " does not exist. Start Orvella without the sound font option, or name a sound font that is there.";
     return result;
   }
   fluid_settings_t* settings = new_fluid_settings();
@@ -173,6 +177,8 @@ SynthStart Synthesizer::Start(const SynthOptions& options) {
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     result.error = "the sound font " + *font + " could not be loaded: " + TakeLogError();
+    result.userWords = "Orvella cannot play its tones, because the sound font " + *font +
+                       " cannot be read. Install the package timgm6mb-soundfont again, then start Orvella again.";
     return result;
   }
   fluid_audio_driver_t* driver = nullptr;
@@ -191,6 +197,8 @@ SynthStart Synthesizer::Start(const SynthOptions& options) {
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     result.error = "no audio output could be opened: " + tried;
+    result.userWords = "Orvella cannot play its tones, because no sound output can be opened. Check that the sound "
+                       "server runs and that sound works, then start Orvella again.";
     return result;
   }
   result.soundFont = *font;

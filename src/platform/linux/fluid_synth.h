@@ -29,6 +29,7 @@ class Synthesizer;
 struct SynthStart {
   std::unique_ptr<Synthesizer> synth;  // nullptr when it could not start
   std::string error;                   // why not, in words
+  std::string userWords;               // the same for the user, with what to do about it
   std::string soundFont;               // the file loaded
   std::string audioDriver;             // the driver that plays
   double startMilliseconds = 0;        // how long starting took

@@ -297,6 +297,7 @@ class LinuxMedia final : public Multimedia {
                        {"start_ms", start.startMilliseconds}});
       } else {
         failed_ = true;
+        problem_ = start.userWords;
         s_.log.Record({{"ev", "synthesizer"}, {"error", start.error}});
         std::fprintf(stderr, "orvella: the synthesizer cannot start: %s\n", start.error.c_str());
       }
@@ -348,11 +349,13 @@ class LinuxMedia final : public Multimedia {
 
   // The program plays no sounds of its own besides the tones: nothing to stop.
   void StopProgramSounds() override {}
+  std::string MidiOutputProblem() override { return problem_; }
 
  private:
   Shared& s_;
   std::unique_ptr<Synthesizer> synth_;
   bool failed_ = false;
+  std::string problem_;
   std::uint64_t nextHandle_ = 1;
   std::set<std::uint64_t> open_;
 };

@@ -399,6 +399,7 @@ class SimDesktop {
   // --- MIDI ---
   std::uint32_t midiDevices = 1;
   std::uint32_t midiOpenResult = 0;  // a non-zero MMRESULT makes every open fail
+  std::string midiProblem;           // why, as a system that knows would tell it ("" unknown)
   std::set<std::uint64_t> openMidiHandles;
   std::uint64_t nextMidiHandle = 0x5000;
 

@@ -78,6 +78,8 @@ std::uint32_t SimMedia::CloseMidiOutput(std::uint64_t handle) {
 
 // The Windows program's call: PlaySound of sound "1" from module 1, asynchronous, with no
 // default sound, looping; the program has no such sound, so the call fails and only stops.
+std::string SimMedia::MidiOutputProblem() { return d_.midiProblem; }
+
 void SimMedia::StopProgramSounds() {
   d_.Record({{"ev", "playsound"}, {"sound", "1"}, {"module", 1}, {"flags", 11}});
 }
