@@ -83,11 +83,19 @@ class HelperLookup final : public AccessibleLookup {
   }
 
   int HelperPid() const override { return pid_; }
+  std::string Problem() const override {
+    if (!noBus_) return "";
+    return "Nothing on the screen can be read, because the desktop's accessibility is switched off (there is no "
+           "accessibility bus). Switch accessibility on in the desktop's settings, or start at-spi-bus-launcher; "
+           "Orvella will then read the screen by itself.";
+  }
 
  private:
   bool Relaunch() {
-    // A helper that keeps failing is not started more than once a second.
-    if (Clock::now() - launched_ < std::chrono::seconds(1)) return false;
+    // A helper that keeps failing is not started more than once a second; without a bus,
+    // once in a while.
+    const auto wait = noBus_ ? options_.noBusRetry : std::chrono::milliseconds(1000);
+    if (Clock::now() - launched_ < wait) return false;
     return Launch().empty();
   }
 
@@ -104,6 +112,7 @@ class HelperLookup final : public AccessibleLookup {
           if (!busy_) break;
           if (answer && answer->seq == busy_->seq) {
             busy_.reset();
+            noBus_ = false;  // a bus that came later
             return answer;
           }
           // One request is asked at a time, so a line that cannot be read (a broken or an
@@ -132,14 +141,19 @@ class HelperLookup final : public AccessibleLookup {
     if (sock_ >= 0) close(sock_);
     sock_ = -1;
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
       int status = 0;
-      // It ends at once unless an AT-SPI call holds it; then it is made to.
-      for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(2000);
-      if (waitpid(pid_, &status, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+      pid_t ended = waitpid(pid_, &status, WNOHANG);
+      if (ended == 0) {
+        kill(pid_, SIGTERM);
+        // It ends at once unless an AT-SPI call holds it; then it is made to.
+        for (int i = 0; i < 50 && (ended = waitpid(pid_, &status, WNOHANG)) == 0; ++i) usleep(2000);
+        if (ended == 0) {
+          kill(pid_, SIGKILL);
+          ended = waitpid(pid_, &status, 0);
+        }
       }
+      // A helper that found no accessibility bus ends by itself with its own status.
+      if (ended == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == kHelperExitNoBus) noBus_ = true;
     }
     pid_ = 0;
     busy_.reset();
@@ -152,6 +166,7 @@ class HelperLookup final : public AccessibleLookup {
   std::optional<LookupRequest> busy_;
   Clock::time_point busySince_{}, launched_{};
   LineBuffer lines_;
+  bool noBus_ = false;
 };
 
 }  // namespace

@@ -86,8 +86,13 @@ std::string ClassForRole(const std::string& roleName) {
 
 // --- the shared state --------------------------------------------------------------------
 
+class SpeechdEngineVoice;
+
 struct Shared {
   EventLog log;
+  // The program's voice while it has one, and the missing part last told through it.
+  SpeechdEngineVoice* voice = nullptr;
+  std::string toldProblem;
   std::unique_ptr<PointerAndKeys> input;
   std::unique_ptr<AccessibleLookup> lookup;
   std::string lookupError;
@@ -385,7 +390,12 @@ std::optional<std::int32_t> RoundedInRange(double v, int lo, int hi) {
 class SpeechdEngineVoice final : public Sapi5Voice {
  public:
   SpeechdEngineVoice(Shared& s, std::unique_ptr<SpeechDispatcherVoice> voice, std::function<void()> pump)
-      : s_(s), voice_(std::move(voice)), pump_(std::move(pump)) {}
+      : s_(s), voice_(std::move(voice)), pump_(std::move(pump)) {
+    s_.voice = this;
+  }
+  ~SpeechdEngineVoice() override {
+    if (s_.voice == this) s_.voice = nullptr;
+  }
 
   std::optional<std::int32_t> GetRate() override { return rate_; }
   bool SetRate(double rate) override {
@@ -860,7 +870,23 @@ class GtkToolkit final : public Toolkit {
     t->s_.input->TakeActivity();
     ++t->s_.tick;
     if (t->sink_) t->sink_->OnTimer();
+    t->TellProblem();
     return G_SOURCE_REMOVE;
+  }
+  // A part the program needs that is missing (nothing can be read from the screen) is told
+  // once, when it is found, and again when it is back; the program goes on meanwhile.
+  void TellProblem() {
+    std::string problem = s_.lookup ? s_.lookup->Problem() : "";
+    if (!s_.lookup && !s_.lookupError.empty()) {
+      problem = "Nothing on the screen can be read, because the accessibility helper orvella-atspi cannot be "
+                "started (" + s_.lookupError + "). Install Orvella again.";
+    }
+    if (problem == s_.toldProblem) return;
+    const std::string said = problem.empty() ? "The screen can be read again." : problem;
+    s_.toldProblem = problem;
+    s_.log.Record({{"ev", "missing_part"}, {"text", said}});
+    std::fprintf(stderr, "orvella: %s\n", said.c_str());
+    if (s_.voice) s_.voice->Speak(said, kAsync);
   }
   static gboolean OnInputReadable(gint, GIOCondition, gpointer self) {
     auto* t = static_cast<GtkToolkit*>(self);
