@@ -431,6 +431,162 @@ def kill_then_crash_question():
     return "after SIGKILL the next start asked %r; answered No" % box["prompt"].split("\r")[0]
 
 
+def huge_tooltip_beside_a_plain_button():
+    """A button whose tooltip (its description) is 1.2 MB: the helper sends it cut, so the
+    plain button beside it is read at once after it, and the helper is never started again."""
+    run = running()
+    helper = helper_of(run)
+    mark = run.mark()
+    rest_then(*H.centre(H.widget("button", "Eject")))
+    run.said("Eject button", 5, since=mark)
+    time.sleep(0.6)
+    mark = run.mark()
+    t0 = time.monotonic()
+    move(*H.centre(H.widget("button", "Rewind")))
+    run.said("Rewind button", 5, since=mark)
+    got = [e for e in H.tap_events(t0) if e["cmd"] == "SPEAK" and e.get("text", "").startswith("Rewind")]
+    H.expect(got, "speech-dispatcher never got \"Rewind button\"")
+    late = (got[0]["mono"] - t0) * 1000
+    H.FIGURES["huge_tooltip_neighbour_ms"] = late
+    H.expect(late <= 500, "the plain button was spoken %.0f ms after the arrival" % late)
+    H.expect(helper_of(run) == helper, "the helper was started again (%d, then %d)" % (helper, helper_of(run)))
+    return "\"Eject button\" (1.2 MB tooltip), then \"Rewind button\" %.0f ms after the arrival; the same helper" % late
+
+
+def second_start():
+    """A second copy beside the running one: it says that Orvella runs and ends, and the first
+    one's files stay as they were."""
+    first = running()
+    names = [("config", "orvella", "ORV.ini"), ("state", "orvella", "status.txt")]
+    before = {n: (file_text(*n), os.stat(os.path.join(PROFILE, *n)).st_mtime_ns) for n in names}
+    second = Orvella()
+    try:
+        box = second.box("Orvella is already running.", 20)
+        second.said("Orvella is already running. Hit Enter.", 10)
+        answer(box, "Return")
+        second.proc.wait(10)
+    finally:
+        second.stop()
+    after = {n: (file_text(*n), os.stat(os.path.join(PROFILE, *n)).st_mtime_ns) for n in names}
+    H.expect(after == before, "the second copy touched the first one's files")
+    H.expect(not [e for e in second.events() if e.get("ev") in ("file_write", "midi", "click_hook")],
+             "the second copy wrote, sounded or hooked the clicks")
+    H.expect(first.proc.poll() is None, "the first copy ended")
+    return "the second copy said %r, ended (exit %d); ORV.ini and status.txt untouched, the first runs on" % (
+        "Orvella is already running. Hit Enter.", second.proc.returncode)
+
+
+def autostart_after_the_file_was_replaced():
+    """The program's file replaced while it runs, as a package upgrade does (a new file renamed
+    over it): the entry names the path, not the running file's "(deleted)" one; with the file
+    gone, the refusal says why."""
+    folder = os.path.join(RUN, "installed")
+    os.makedirs(folder, exist_ok=True)
+    program = os.path.join(folder, "orvella")
+    for name in ("orvella", "orvella-atspi"):
+        subprocess.run(["cp", os.path.join(BIN, name), os.path.join(folder, name)], check=True)
+    profile = faults_profile("profile-upgrade")
+    entry = os.path.join(profile, "config", "autostart", "orvella.desktop")
+    run = Orvella(profile, program=program)
+    try:
+        ready(run)
+        subprocess.run(["cp", os.path.join(BIN, "orvella"), program + ".dpkg-new"], check=True)
+        os.rename(program + ".dpkg-new", program)
+        H.expect(os.readlink("/proc/%d/exe" % run.proc.pid).endswith(" (deleted)"), "the running file is not replaced")
+        mark = run.mark()
+        panel_keys("alt+p", "Return")
+        box = run.box("Now Orvella will start automatically", since=mark)
+        answer(box, "Return")
+        with open(entry) as f:
+            text = f.read()
+        exec_line = re.search(r"^Exec=.*$", text, re.M).group(0)
+        H.expect(program in exec_line and "deleted" not in exec_line, "the entry says %r" % exec_line)
+        os.unlink(program)
+        mark = run.mark()
+        panel_keys("alt+p", "Return")
+        refused = run.box("Orvella could NOT be made to start automatically", since=mark)
+        run.said(refused["prompt"][:60], contains=True, since=mark)
+        answer(refused, "Return")
+        H.expect("file was removed" in refused["prompt"], "the refusal does not say why: %r" % refused["prompt"])
+    finally:
+        run.stop()
+    return "after the upgrade %s; with the file gone: %r" % (exec_line, refused["prompt"])
+
+
+def no_accessibility_bus_then_one():
+    """No accessibility bus at the address the session gives: told once, the tones go on; the
+    bus that comes later (at that address) is picked up without a restart."""
+    late = os.path.join(RUN, "late-a11y-bus")
+    real = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                           "org.a11y.Bus.GetAddress"], capture_output=True, text=True).stdout.strip()
+    m = re.search(r"unix:path=([^,;]+)", real)
+    H.expect(m, "the session's accessibility bus has no socket path: %r" % real)
+    run = Orvella(faults_profile("profile-no-bus"), extra_env={"AT_SPI_BUS_ADDRESS": "unix:path=" + late})
+    try:
+        ready(run)
+        rest_then(*H.centre(H.widget("button", "Play")))
+        told = run.wait(lambda e: e.get("ev") == "missing_part", 10, 0, "the missing bus told")
+        run.said(told["text"], 5)
+        H.expect("accessibility" in told["text"] and "Switch accessibility on" in told["text"], told["text"])
+        ons = [e for e in run.events() if e.get("kind") == "note_on"]
+        H.expect(ons, "no tones without the bus")
+        H.expect(len([e for e in run.events() if e.get("ev") == "missing_part"]) == 1, "told more than once")
+        os.symlink(m.group(1), late)  # the bus comes
+        mark = run.mark()
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            rest_then(*H.centre(H.widget("button", "Stop")))
+            if [e for e in run.speech_since(mark) if e == "Stop button"]:
+                break
+        H.expect("Stop button" in run.speech_since(mark), "the bus that came was not picked up: %r" %
+                 run.speech_since(mark)[-4:])
+        H.expect("The screen can be read again." in run.speech_since(mark), "its coming was not told")
+    finally:
+        run.stop()
+        if os.path.lexists(late):
+            os.unlink(late)
+    return "told %r; the tones went on; the bus that came was picked up (\"Stop button\")" % told["text"]
+
+
+def killed_around_settings_writes():
+    """The program killed again and again around its settings writes: ORV.ini is always whole,
+    and no half-written file is left after the next start."""
+    import random
+    rng = random.Random(26)
+    profile = faults_profile("profile-kills")
+    ini = os.path.join(profile, "config", "orvella", "ORV.ini")
+    status = os.path.join(profile, "state", "orvella", "status.txt")
+    os.makedirs(os.path.dirname(status), exist_ok=True)
+    kills = int(os.environ.get("ORVELLA_LINUX_KILLS", "30"))
+    whole = 0
+    for i in range(kills):
+        with open(status, "w", newline="") as f:
+            f.write("stopped\r\n")  # no crash question: each start goes straight to its writes
+        run = Orvella(profile)
+        # The start-up writes ORV.ini twice, about 0.6 s after the start; the kills fall around.
+        if i < 4:
+            run.wait(lambda e: e.get("ev") == "file_write" and e["path"].endswith("ORV.ini"), 15, 0, "a write")
+        time.sleep(rng.uniform(0.0, 0.3) if i < 4 else rng.uniform(0.3, 1.2))
+        run.kill()
+        if os.path.exists(ini):
+            with open(ini, newline="") as f:
+                text = f.read()
+            H.expect(text.startswith("This file is automatically generated.\r\n") and
+                     text.endswith("StandAlone = False\r\n"), "kill %d left ORV.ini cut: %r" % (i + 1, text[-60:]))
+            whole += 1
+    with open(status, "w", newline="") as f:
+        f.write("stopped\r\n")
+    run = Orvella(profile)
+    try:
+        ready(run)
+        left = [n for d in (os.path.dirname(ini), os.path.dirname(status)) for n in os.listdir(d) if ".new-" in n]
+        H.expect(not left, "half-written files left after the next start: %r" % left)
+    finally:
+        run.stop()
+    return "%d kills around the settings writes: ORV.ini whole after each (%d times there), nothing left after " \
+           "the next start" % (kills, whole)
+
+
 def hung_application():
     run = running()
     pid = H.layout()["pid"]
@@ -1014,6 +1170,8 @@ def checks(helpers):
         ("orvella: Make AutoStart", make_autostart),
         ("orvella: a kill, the crash question next start", kill_then_crash_question),
         ("orvella: a hung application under the pointer", hung_application),
+        ("orvella: a 1.2 MB tooltip beside a plain button", huge_tooltip_beside_a_plain_button),
+        ("orvella: a second start beside the running one", second_start),
         ("orvella: a text view's line, then its words", text_line_then_word),
         ("orvella: a table scrolled by the wheel, ScrollDown and ScrollUp", table_scrolls_with_its_sounds),
         ("orvella: thumbs dragged, their value's direction heard", thumbs_dragged_by_their_value),
@@ -1026,5 +1184,8 @@ def checks(helpers):
         ("orvella: ends on SIGTERM as at the session's end", polite_end),
         ("orvella: no synthesizer, the MIDI question", no_synthesizer),
         ("orvella: no sound font installed, the package named", no_sound_font_installed),
+        ("orvella: no accessibility bus, told; the bus coming later", no_accessibility_bus_then_one),
+        ("orvella: Make AutoStart after the file was replaced", autostart_after_the_file_was_replaced),
+        ("orvella: killed around its settings writes", killed_around_settings_writes),
         ("orvella: no speech server, said so, the end", no_speech_server),
     ]

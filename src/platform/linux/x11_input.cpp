@@ -37,9 +37,12 @@ class X11PointerAndKeys final : public PointerAndKeys {
     LearnKeycodes();
   }
   ~X11PointerAndKeys() override {
+    // The recording ends first (the recording's connection answers nothing else until then),
+    // then its connection closes.
     if (warps_) {
       XRecordDisableContext(display_, warpContext_);
       XRecordFreeContext(display_, warpContext_);
+      XSync(display_, False);
       XCloseDisplay(warps_);
     }
     XCloseDisplay(display_);
