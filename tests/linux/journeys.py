@@ -444,7 +444,11 @@ def huge_tooltip_beside_a_plain_button():
     t0 = time.monotonic()
     move(*H.centre(H.widget("button", "Rewind")))
     run.said("Rewind button", 5, since=mark)
-    got = [e for e in H.tap_events(t0) if e["cmd"] == "SPEAK" and e.get("text", "").startswith("Rewind")]
+    end = time.monotonic() + 3
+    got = []
+    while not got and time.monotonic() < end:  # the tap writes its log line a moment later
+        got = [e for e in H.tap_events(t0) if e["cmd"] == "SPEAK" and e.get("text", "").startswith("Rewind")]
+        time.sleep(0.02)
     H.expect(got, "speech-dispatcher never got \"Rewind button\"")
     late = (got[0]["mono"] - t0) * 1000
     H.FIGURES["huge_tooltip_neighbour_ms"] = late
