@@ -22,7 +22,7 @@ clang=(clang libclang-rt-14-dev)
 sound=(pkg-config libfluidsynth-dev timgm6mb-soundfont libespeak-ng-dev libcairo2-dev fonts-dejavu-core)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
 wine=(wine wine64 xvfb xdotool python3 make)
-linux=(pkg-config libx11-dev libxi-dev libgtk-3-dev libatspi2.0-dev at-spi2-core libfluidsynth-dev
+linux=(pkg-config libx11-dev libxi-dev libxtst-dev libgtk-3-dev libatspi2.0-dev at-spi2-core libfluidsynth-dev
        timgm6mb-soundfont libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
        xvfb xdotool dbus pulseaudio pulseaudio-utils openbox python3 python3-gi gir1.2-gtk-3.0
        gir1.2-atspi-2.0 orca gtk-3-examples featherpad libxtst6 nlohmann-json3-dev)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "platform/linux/pure/midi.h"
 #include "platform/linux/pure/panel_plan.h"
 #include "platform/linux/pure/speech_scales.h"
+#include "platform/linux/pure/utf8_text.h"
 #include "platform/linux/pure/xdg.h"
 
 namespace orv::lin {
@@ -471,7 +473,91 @@ TEST(LinuxLookupWire, LinesArriveWholeFromPiecesAndOverlongOnesAreDropped) {
   const std::string huge(LineBuffer::kMaxLine + 10, 'x');
   buffer.Add(huge.data(), huge.size());
   buffer.Add("\n8\n", 3);
-  EXPECT_EQ(buffer.TakeLines(), (std::vector<std::string>{"8"}));
+  // The overlong line is still a line (read as no answer), so its reader stops waiting.
+  EXPECT_EQ(buffer.TakeLines(), (std::vector<std::string>{"", "8"}));
+  EXPECT_EQ(DecodeAnswer(""), std::nullopt);
+}
+
+// Texts of other programs: any bytes in, valid UTF-8 out, cut at a character's boundary.
+TEST(LinuxSafeText, BadBytesAreReplacedANulEndsNothingAndTheCutFallsBetweenCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string in;
+    std::size_t max;
+    std::string out;
+  } cases[] = {
+      {"Play", 100, "Play"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", 100, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+      {std::string("ab\0cd", 5), 100, "ab cd"},
+      {"Latin-1 caf\xE9!", 100, "Latin-1 caf" + fffd + "!"},
+      {"\xC0\xAF", 100, fffd + fffd},                   // an overlong slash
+      {"\xED\xA0\x80", 100, fffd + fffd + fffd},       // a surrogate
+      {"\xF4\x90\x80\x80", 100, fffd + fffd + fffd + fffd},  // above U+10FFFF
+      {"end \xE2\x82", 100, "end " + fffd + fffd},     // a character cut short
+      {"ab\xC3\xA9", 3, "ab"},                          // never half a character
+      {"ab\xC3\xA9", 4, "ab\xC3\xA9"},
+      {"a\xFF", 3, "a"},                                 // nor half a replacement
+  };
+  for (const auto& c : cases) EXPECT_EQ(SafeText(c.in, c.max), c.out) << c.in;
+}
+
+// What the helper puts on the line is bounded and UTF-8, so that one huge or broken text
+// never costs the whole answer; impossible numbers cost only their part of it.
+TEST(LinuxLookupWire, TextsGoBoundedAndAsUtf8AndImpossibleNumbersAreRefused) {
+  AccessibleAtPoint a;
+  a.seq = 3;
+  a.status = LookupStatus::Found;
+  a.kind = ObjectKind::TextField;
+  a.name = "OK";
+  a.description = std::string(1200000, 'x');  // a 1.2 MB tooltip
+  a.windowTitle = "T\xE9l\xE9";
+  const std::string line = EncodeAnswer(a);
+  EXPECT_LT(line.size(), 20000u);
+  const auto back = DecodeAnswer(line);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name, "OK");
+  EXPECT_EQ(back->description, std::string(kMaxSentText, 'x'));
+  EXPECT_EQ(back->windowTitle, "T\xEF\xBF\xBDl\xEF\xBF\xBD");
+
+  a.description.clear();
+  a.text = TextAtPoint{};
+  a.text->characterCount = 40;
+  a.text->offset = 12;
+  a.text->lineStart = 10;
+  a.text->lineEnd = 20;
+  a.text->line = "some words";
+  a.text->wordStart = 10;
+  a.text->wordEnd = 14;
+  EXPECT_EQ(DecodeAnswer(EncodeAnswer(a))->text, a.text);
+  const auto withText = [&](auto change) {
+    AccessibleAtPoint b = a;
+    change(*b.text);
+    return DecodeAnswer(EncodeAnswer(b));
+  };
+  const std::function<void(TextAtPoint&)> impossible[] = {
+      [](TextAtPoint& t) { t.offset = 2147483647, t.lineStart = -7; },
+      [](TextAtPoint& t) { t.characterCount = -1; },
+      [](TextAtPoint& t) { t.offset = -2; },
+      [](TextAtPoint& t) { t.lineEnd = 9; },
+      [](TextAtPoint& t) { t.wordStart = -1; },
+      [](TextAtPoint& t) { t.wordEnd = 2; },
+  };
+  for (const auto& change : impossible) {
+    const auto b = withText(change);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->text, std::nullopt);
+    EXPECT_EQ(b->name, "OK");
+  }
+  AccessibleAtPoint row = a;
+  row.text.reset();
+  row.kind = ObjectKind::ListEntry;
+  row.entry = EntryAtPoint{3, 0, 10, -1};
+  EXPECT_EQ(DecodeAnswer(EncodeAnswer(row))->entry, row.entry);
+  for (const EntryAtPoint e : {EntryAtPoint{-5, 0, 10, -1}, EntryAtPoint{3, -2, 10, -1}, EntryAtPoint{3, 0, -9, -1},
+                               EntryAtPoint{3, 0, 10, -3}}) {
+    row.entry = e;
+    EXPECT_EQ(DecodeAnswer(EncodeAnswer(row))->entry, std::nullopt);
+  }
 }
 
 // --- the helper's answer in the reading service's words ------------------------------------

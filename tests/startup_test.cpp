@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "command_session.h"
 #include "scenario/runner.h"
@@ -17,6 +19,11 @@ using sim::Json;
 using sim::SimSession;
 
 using cmdtest::SecondStart;
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(Startup, SecondStartGreetsBrieflyAndEndsWithTheTimerOn) {
   SimSession s(SecondStart());
@@ -64,6 +71,33 @@ TEST(Startup, NoSpeechEngineShowsThePlainMessageAndEnds) {
   EXPECT_EQ(dialogs[0]["buttons"], 0);
   EXPECT_TRUE(s.Spoken().empty());  // the plain box is not spoken
   EXPECT_TRUE(s.Events("click_hook").empty());
+}
+
+// A second copy started while one runs would sound and speak over it and take its
+// "running" for a crash: it says that Orvella runs, and ends without touching a file, with
+// the status file and the settings (and a leftover of the first one's write) as they were.
+TEST(Startup, ASecondCopySaysOrvellaIsAlreadyRunningAndEndsTouchingNoFile) {
+  const Json files = {{"cwd", {{"DidWarn.flg", "Been there done that.\r\n"}}},
+                      {"program", {{"status.txt", "running\r\n"}, {"ORV.ini", "VerticalVolume = 40\r\n"},
+                                   {"ORV.ini.new-1", "half"}}}};
+  SimSession s(Json{{"files", files}, {"another_copy_running", true}, {"dialogs", {{{"answer", "ok"}}}}});
+  EXPECT_FALSE(s.Start());
+  EXPECT_EQ(s.endReason, "EndProcess");
+  auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["prompt"], "Orvella is already running.");
+  EXPECT_EQ(dialogs[0]["buttons"], 0);
+  EXPECT_EQ(s.desk().transcript.front()["ev"], "instance");
+  const auto spoken = s.Spoken();
+  ASSERT_FALSE(spoken.empty());
+  EXPECT_EQ(spoken.front(), "Orvella is already running. Hit Enter.");
+  for (const char* kind : {"file_write", "file_append", "unfinished_write_removed", "midi_device", "click_hook"}) {
+    EXPECT_TRUE(s.Events(kind).empty()) << kind;
+  }
+  const auto dir = s.desk().folders.programDir;
+  EXPECT_EQ(ReadWhole(dir / "status.txt"), "running\r\n");
+  EXPECT_EQ(ReadWhole(dir / "ORV.ini"), "VerticalVolume = 40\r\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "ORV.ini.new-1"));
 }
 
 // --- the calibrated delay ------------------------------------------------------------------
@@ -174,6 +208,24 @@ TEST(MidiFailure, BusyDeviceAnsweredYesRunsWithoutTonesAndNeverAsksAgain) {
   s.mouse().midi.OpenMidiDevice();
   EXPECT_TRUE(s.mouse().midi.MidiOpen);
   EXPECT_EQ(s.Events("dialog").size(), 1u);
+}
+
+// A system that knows why there are no tones (nothing to play them with is installed) has
+// the question say that, not that another program holds the device.
+TEST(MidiFailure, AKnownCauseIsSaidInsteadOfABusyDevice) {
+  const std::string why = "No sound font is installed. Install the package timgm6mb-soundfont.";
+  SimSession s(SecondStart({{"midi", {{"devices", 1}, {"open_result", 1}, {"problem", why}}},
+                            {"dialogs", {{{"answer", "yes"}}}}}));
+  ASSERT_TRUE(s.Start());
+  auto dialogs = s.Events("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["title"], "Orvella cannot play its tones");
+  EXPECT_EQ(dialogs[0]["prompt"], why + " Do you want to run without midi?");
+  EXPECT_EQ(dialogs[0]["buttons"], 4);
+  const auto spoken = s.Spoken();
+  EXPECT_NE(std::find(spoken.begin(), spoken.end(), why + " Do you want to run without midi? Y for yes, N for No."),
+            spoken.end());
+  EXPECT_FALSE(s.mouse().midi.MidiOpen);
 }
 
 TEST(MidiFailure, NoDeviceAnsweredNoEndsAtOnce) {

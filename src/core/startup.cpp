@@ -74,6 +74,14 @@ void Mouse::ComputeScreenSize() {
 }
 
 void Mouse::Form_Load() {
+  // One program per session: a second copy would sound and speak over the first, and would
+  // take the first one's "running" for a crash. It says so and ends, touching none of the
+  // first one's files.
+  if (!os.toolkit.ClaimOnlyInstance()) {
+    speech.ChooseSpeechEngine();
+    prompts.SpokenMsgBox("Orvella is already running.", box::kOk, "Orvella");
+    os.toolkit.EndProcess();
+  }
   // A file that a kill or a power cut caught in the middle of its replacement still holds
   // its old content; what was left half written beside it goes before anything is read.
   for (const char* name : {SettingsFile::kFileName, RunStatusCheck::kFileName, kFirstRunFlag}) {

@@ -84,6 +84,9 @@ class Multimedia {
   virtual std::uint32_t CloseMidiOutput(std::uint64_t handle) = 0;
   // Stops whatever sound the program itself plays through the system's sound call.
   virtual void StopProgramSounds() = 0;
+  // Why no MIDI output can be opened, in words a user can act on, when the system knows
+  // (a missing part to install); "" when it does not.
+  virtual std::string MidiOutputProblem() { return ""; }
 };
 
 // --- Speech engines ---------------------------------------------------------------------------
@@ -144,6 +147,9 @@ class StartAtLogon {
   // What the scope holds now; asked with the right to read only, which an account has
   // even where it may change nothing.
   virtual LogonEntry Installed(LogonScope scope) = 0;
+  // Why the last Install of this account's own start was refused, in words for the user,
+  // when the system knows more than that it was refused ("" otherwise).
+  virtual std::string InstallProblem() { return ""; }
 };
 
 // --- Links and the clipboard ----------------------------------------------------------------------
@@ -290,6 +296,10 @@ class Toolkit {
 
   // Ends the process at once; nothing after it runs and the teardown does not happen.
   [[noreturn]] virtual void EndProcess() = 0;
+
+  // Claims the one place of the running program in the user's session, held until the
+  // process ends. false when another copy of the program holds it.
+  virtual bool ClaimOnlyInstance() = 0;
 };
 
 // --- Files -----------------------------------------------------------------------------------

@@ -307,11 +307,13 @@ void ConfigureDesktop(SimDesktop& desk, const Field& run) {
   if (auto f = run.Find("start_time")) desk.startTimeOfDay = ParseTimeOfDay(*f);
   if (auto f = run.Find("clock_read_cost_us")) desk.clockReadCost = f->Number(0, 1'000'000);
   desk.timerCanSleep = run.Bool("timer_sleeps", true);
+  desk.anotherInstanceRunning = run.Bool("another_copy_running", false);
   if (auto s = run.Find("screen")) desk.ConfigureScreen(*s);
   if (auto f = run.Find("pointer")) desk.MovePointer(0, ReadPoint(*f));
   if (auto m = run.Find("midi")) {
     desk.midiDevices = static_cast<std::uint32_t>(m->Int("devices", 0, UINT32_MAX, desk.midiDevices));
     desk.midiOpenResult = static_cast<std::uint32_t>(m->Int("open_result", 0, UINT32_MAX, desk.midiOpenResult));
+    if (auto p = m->Find("problem")) desk.midiProblem = p->String();
   }
   // Speech engines: SAPI 5 with three voices unless the run says otherwise.
   desk.sapi5.present = true;

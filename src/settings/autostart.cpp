@@ -32,6 +32,8 @@ void AutoStart::mnuProgramMakeAutoStart_Click() {
         "Now Orvella will start automatically every time you log on to Windows. "
         "Only an administrator can make it start for every user of this computer.\r\n"
         "To make it NOT start automatically, see the Program menu above.";
+  } else if (const std::string why = logon.InstallProblem(); !why.empty()) {
+    prompt = "Orvella could NOT be made to start automatically: " + why + ".";
   } else {
     prompt =
         "Orvella could NOT be made to start automatically, because Windows did not allow the change.\r\n"

@@ -22,7 +22,14 @@ constexpr int kNoteOff = 0x80;
 std::uint8_t Status(int kind, int channel) { return static_cast<std::uint8_t>(kind + channel); }
 }  // namespace
 
+// Where the system knows why there are no tones (a part that is not installed), the question
+// says that instead of guessing that another program holds the device.
 bool MidiOutput::AskRunWithoutMidi() {
+  const std::string problem = m_.os.media.MidiOutputProblem();
+  if (!problem.empty()) {
+    return m_.prompts.SpokenMsgBox(problem + " Do you want to run without midi?", box::kYesNo,
+                                   "Orvella cannot play its tones") == box::kAnswerYes;
+  }
   return m_.prompts.SpokenMsgBox(kFailurePrompt, box::kYesNo, kFailureTitle) == box::kAnswerYes;
 }
 

@@ -202,6 +202,23 @@ def check_speak_and_wait_keeps_the_loop_running():
     return "returned after %.0f ms with %d ticks of the 30 ms timer" % (result["ms"], result["ticks"])
 
 
+def check_speech_takes_texts_that_are_not_utf8():
+    """A window title in Latin-1 is no UTF-8: speech-dispatcher would refuse it. It goes with
+    its bad byte replaced, is spoken, and the connection stays the one it was."""
+    t0 = time.monotonic()
+    out = subprocess.run([PROBE, "speak", b"Caf\xe9 au lait", "second", "--gap", "300"], capture_output=True,
+                         timeout=30)
+    lines = [json.loads(l) for l in out.stdout.decode("utf-8", "replace").splitlines() if l.startswith("{")]
+    ids = [l["id"] for l in lines if "said" in l]
+    expect(len(ids) == 2 and all(i > 0 for i in ids), "a text was refused: %r" % lines)
+    events = tap_events(t0)
+    said = [e["text"] for e in events if e["cmd"] == "SPEAK"]
+    expect(said == ["Caf\ufffd au lait", "second"], "speech-dispatcher got %r" % said)
+    connects = [e for e in events if e["cmd"] == "CONNECT"]
+    expect(len(connects) == 1, "the voice connected %d times" % len(connects))
+    return "%r spoken as %r, then %r, over one connection" % ("Caf\\xe9 au lait", said[0], said[1])
+
+
 def check_rate_volume_and_voices():
     t0 = time.monotonic()
     lines = probe("voice")
@@ -1501,6 +1518,7 @@ CHECKS = [
     ("speech is cut by the next text", check_speech_cut_by_the_next),
     ("speak and wait keeps the main loop running", check_speak_and_wait_keeps_the_loop_running),
     ("rate, volume and voices", check_rate_volume_and_voices),
+    ("speech takes a text that is not UTF-8", check_speech_takes_texts_that_are_not_utf8),
     ("tones reach the null sink", check_tones_reach_the_null_sink),
     ("no synthesizer, no speech server: said so", check_synthesizer_and_speech_failures_are_reported),
     ("clicks anywhere, paired into double clicks", check_clicks_anywhere_become_click_events),
@@ -1530,6 +1548,7 @@ CHECKS = [
 # Run only when named (run.sh side-by-side): about two minutes.
 ON_REQUEST = [
     ("side-by-side with Orca's mouse review", check_side_by_side_with_orca),
+    ("rest cost and arrivals, before and after", journeys.rest_cost_side_by_side),
 ]
 
 

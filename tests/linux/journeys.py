@@ -13,6 +13,7 @@ import math
 import os
 import re
 import signal
+import statistics
 import subprocess
 import time
 
@@ -75,14 +76,15 @@ class Orvella:
 
     runs = 0
 
-    def __init__(self, profile=PROFILE, args=(), extra_env=None):
+    def __init__(self, profile=PROFILE, args=(), extra_env=None, program=None, wrapper=()):
         Orvella.runs += 1
         self.profile = profile
         self.log = os.path.join(RUN, "orvella-%d-%d.jsonl" % (os.getpid(), Orvella.runs))
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"),
                    XDG_STATE_HOME=os.path.join(profile, "state"), **(extra_env or {}))
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([ORVELLA, "--log", self.log, *args], env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([*wrapper, program or ORVELLA, "--log", self.log, *args], env=env,
+                                     stdin=subprocess.DEVNULL,
                                      stdout=open(os.path.join(RUN, "logs", "orvella-%d.log" % Orvella.runs), "w"),
                                      stderr=subprocess.STDOUT)
         self.found_at = 0  # the index of the event the last wait found
@@ -427,6 +429,166 @@ def kill_then_crash_question():
     answer(run.box("No Problem.", since=mark), "Return")
     ready(run)
     return "after SIGKILL the next start asked %r; answered No" % box["prompt"].split("\r")[0]
+
+
+def huge_tooltip_beside_a_plain_button():
+    """A button whose tooltip (its description) is 1.2 MB: the helper sends it cut, so the
+    plain button beside it is read at once after it, and the helper is never started again."""
+    run = running()
+    helper = helper_of(run)
+    mark = run.mark()
+    rest_then(*H.centre(H.widget("button", "Eject")))
+    run.said("Eject button", 5, since=mark)
+    time.sleep(0.6)
+    mark = run.mark()
+    t0 = time.monotonic()
+    move(*H.centre(H.widget("button", "Rewind")))
+    run.said("Rewind button", 5, since=mark)
+    end = time.monotonic() + 3
+    got = []
+    while not got and time.monotonic() < end:  # the tap writes its log line a moment later
+        got = [e for e in H.tap_events(t0) if e["cmd"] == "SPEAK" and e.get("text", "").startswith("Rewind")]
+        time.sleep(0.02)
+    H.expect(got, "speech-dispatcher never got \"Rewind button\"")
+    late = (got[0]["mono"] - t0) * 1000
+    H.FIGURES["huge_tooltip_neighbour_ms"] = late
+    H.expect(late <= 500, "the plain button was spoken %.0f ms after the arrival" % late)
+    H.expect(helper_of(run) == helper, "the helper was started again (%d, then %d)" % (helper, helper_of(run)))
+    return "\"Eject button\" (1.2 MB tooltip), then \"Rewind button\" %.0f ms after the arrival; the same helper" % late
+
+
+def second_start():
+    """A second copy beside the running one: it says that Orvella runs and ends, and the first
+    one's files stay as they were."""
+    first = running()
+    names = [("config", "orvella", "ORV.ini"), ("state", "orvella", "status.txt")]
+    before = {n: (file_text(*n), os.stat(os.path.join(PROFILE, *n)).st_mtime_ns) for n in names}
+    second = Orvella()
+    try:
+        box = second.box("Orvella is already running.", 20)
+        second.said("Orvella is already running. Hit Enter.", 10)
+        answer(box, "Return")
+        second.proc.wait(10)
+    finally:
+        second.stop()
+    after = {n: (file_text(*n), os.stat(os.path.join(PROFILE, *n)).st_mtime_ns) for n in names}
+    H.expect(after == before, "the second copy touched the first one's files")
+    H.expect(not [e for e in second.events() if e.get("ev") in ("file_write", "midi", "click_hook")],
+             "the second copy wrote, sounded or hooked the clicks")
+    H.expect(first.proc.poll() is None, "the first copy ended")
+    return "the second copy said %r, ended (exit %d); ORV.ini and status.txt untouched, the first runs on" % (
+        "Orvella is already running. Hit Enter.", second.proc.returncode)
+
+
+def autostart_after_the_file_was_replaced():
+    """The program's file replaced while it runs, as a package upgrade does (a new file renamed
+    over it): the entry names the path, not the running file's "(deleted)" one; with the file
+    gone, the refusal says why."""
+    folder = os.path.join(RUN, "installed")
+    os.makedirs(folder, exist_ok=True)
+    program = os.path.join(folder, "orvella")
+    for name in ("orvella", "orvella-atspi"):
+        subprocess.run(["cp", os.path.join(BIN, name), os.path.join(folder, name)], check=True)
+    profile = faults_profile("profile-upgrade")
+    entry = os.path.join(profile, "config", "autostart", "orvella.desktop")
+    run = Orvella(profile, program=program)
+    try:
+        ready(run)
+        subprocess.run(["cp", os.path.join(BIN, "orvella"), program + ".dpkg-new"], check=True)
+        os.rename(program + ".dpkg-new", program)
+        H.expect(os.readlink("/proc/%d/exe" % run.proc.pid).endswith(" (deleted)"), "the running file is not replaced")
+        mark = run.mark()
+        panel_keys("alt+p", "Return")
+        box = run.box("Now Orvella will start automatically", since=mark)
+        answer(box, "Return")
+        with open(entry) as f:
+            text = f.read()
+        exec_line = re.search(r"^Exec=.*$", text, re.M).group(0)
+        H.expect(program in exec_line and "deleted" not in exec_line, "the entry says %r" % exec_line)
+        os.unlink(program)
+        mark = run.mark()
+        panel_keys("alt+p", "Return")
+        refused = run.box("Orvella could NOT be made to start automatically", since=mark)
+        run.said(refused["prompt"][:60], contains=True, since=mark)
+        answer(refused, "Return")
+        H.expect("file was removed" in refused["prompt"], "the refusal does not say why: %r" % refused["prompt"])
+    finally:
+        run.stop()
+    return "after the upgrade %s; with the file gone: %r" % (exec_line, refused["prompt"])
+
+
+def no_accessibility_bus_then_one():
+    """No accessibility bus at the address the session gives: told once, the tones go on; the
+    bus that comes later (at that address) is picked up without a restart."""
+    late = os.path.join(RUN, "late-a11y-bus")
+    real = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                           "org.a11y.Bus.GetAddress"], capture_output=True, text=True).stdout.strip()
+    m = re.search(r"unix:path=([^,;]+)", real)
+    H.expect(m, "the session's accessibility bus has no socket path: %r" % real)
+    run = Orvella(faults_profile("profile-no-bus"), extra_env={"AT_SPI_BUS_ADDRESS": "unix:path=" + late})
+    try:
+        ready(run)
+        rest_then(*H.centre(H.widget("button", "Play")))
+        told = run.wait(lambda e: e.get("ev") == "missing_part", 10, 0, "the missing bus told")
+        run.said(told["text"], 5)
+        H.expect("accessibility" in told["text"] and "Switch accessibility on" in told["text"], told["text"])
+        ons = [e for e in run.events() if e.get("kind") == "note_on"]
+        H.expect(ons, "no tones without the bus")
+        H.expect(len([e for e in run.events() if e.get("ev") == "missing_part"]) == 1, "told more than once")
+        os.symlink(m.group(1), late)  # the bus comes
+        mark = run.mark()
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            rest_then(*H.centre(H.widget("button", "Stop")))
+            if [e for e in run.speech_since(mark) if e == "Stop button"]:
+                break
+        H.expect("Stop button" in run.speech_since(mark), "the bus that came was not picked up: %r" %
+                 run.speech_since(mark)[-4:])
+        H.expect("The screen can be read again." in run.speech_since(mark), "its coming was not told")
+    finally:
+        run.stop()
+        if os.path.lexists(late):
+            os.unlink(late)
+    return "told %r; the tones went on; the bus that came was picked up (\"Stop button\")" % told["text"]
+
+
+def killed_around_settings_writes():
+    """The program killed again and again around its settings writes: ORV.ini is always whole,
+    and no half-written file is left after the next start."""
+    import random
+    rng = random.Random(26)
+    profile = faults_profile("profile-kills")
+    ini = os.path.join(profile, "config", "orvella", "ORV.ini")
+    status = os.path.join(profile, "state", "orvella", "status.txt")
+    os.makedirs(os.path.dirname(status), exist_ok=True)
+    kills = int(os.environ.get("ORVELLA_LINUX_KILLS", "30"))
+    whole = 0
+    for i in range(kills):
+        with open(status, "w", newline="") as f:
+            f.write("stopped\r\n")  # no crash question: each start goes straight to its writes
+        run = Orvella(profile)
+        # The start-up writes ORV.ini twice, about 0.6 s after the start; the kills fall around.
+        if i < 4:
+            run.wait(lambda e: e.get("ev") == "file_write" and e["path"].endswith("ORV.ini"), 15, 0, "a write")
+        time.sleep(rng.uniform(0.0, 0.3) if i < 4 else rng.uniform(0.3, 1.2))
+        run.kill()
+        if os.path.exists(ini):
+            with open(ini, newline="") as f:
+                text = f.read()
+            H.expect(text.startswith("This file is automatically generated.\r\n") and
+                     text.endswith("StandAlone = False\r\n"), "kill %d left ORV.ini cut: %r" % (i + 1, text[-60:]))
+            whole += 1
+    with open(status, "w", newline="") as f:
+        f.write("stopped\r\n")
+    run = Orvella(profile)
+    try:
+        ready(run)
+        left = [n for d in (os.path.dirname(ini), os.path.dirname(status)) for n in os.listdir(d) if ".new-" in n]
+        H.expect(not left, "half-written files left after the next start: %r" % left)
+    finally:
+        run.stop()
+    return "%d kills around the settings writes: ORV.ini whole after each (%d times there), nothing left after " \
+           "the next start" % (kills, whole)
 
 
 def hung_application():
@@ -834,15 +996,42 @@ def no_synthesizer():
     run = Orvella(faults_profile(), ["--sound-font", "/nonexistent/none.sf2"])
     try:
         box = run.box("", 20)
-        H.expect(box["title"].startswith("Can't find an available Midi Device") and box["buttons"] == 4,
+        H.expect(box["title"] == "Orvella cannot play its tones" and box["buttons"] == 4,
                  "not the MIDI question: %r" % box)
+        H.expect("/nonexistent/none.sf2 does not exist" in box["prompt"], "the question hides the cause: %r" % box)
+        run.said(box["prompt"], contains=True)
         H.expect(any(e.get("ev") == "synthesizer" and "error" in e for e in run.events()), "no synthesizer error logged")
         answer(box, "y")
         run.said("Orvella is running.  Hit F1 any time for help.", 20)
         H.expect(not [e for e in run.events() if e.get("ev") == "midi"], "notes reached a device that is not there")
     finally:
         run.stop()
-    return "with no sound font the MIDI question %r was asked; Yes: it runs on without tones" % box["title"]
+    return "with a sound font that is not there the question %r was spoken; Yes: it runs on without tones" % box[
+        "prompt"]
+
+
+# The sound font folders hidden from one process: an empty folder mounted over each, in a
+# mount namespace of its own (root only: the session's runs are root's).
+HIDE_SOUND_FONTS = ["unshare", "--mount", "sh", "-c",
+                    "for d in /usr/share/sounds/sf2 /usr/share/sounds/sf3; do [ -d $d ] && mount -t tmpfs none $d; "
+                    "done; exec \"$0\" \"$@\""]
+
+
+def no_sound_font_installed():
+    H.expect(os.geteuid() == 0, "hiding the installed sound fonts needs root")
+    run = Orvella(faults_profile(), wrapper=HIDE_SOUND_FONTS)
+    try:
+        box = run.box("", 20)
+        H.expect(box["title"] == "Orvella cannot play its tones", "not the tones question: %r" % box)
+        H.expect(box["prompt"].startswith("Orvella cannot play its tones, because no sound font is installed. "
+                                          "Install the package timgm6mb-soundfont"), "the cause is not told: %r" % box)
+        H.expect("in use by another program" not in box["prompt"], "it still blames another program")
+        run.said(box["prompt"], contains=True)
+        answer(box, "y")
+        run.said("Orvella is running.  Hit F1 any time for help.", 20)
+    finally:
+        run.stop()
+    return "no sound font installed: %r spoken; Yes: it runs on without tones" % box["prompt"]
 
 
 def no_speech_server():
@@ -869,6 +1058,120 @@ def polite_end():
     return "SIGTERM (the session's end): status stopped, exit %d" % run.proc.returncode
 
 
+# --- on request: what the program costs at rest and how soon it follows any pointer ---------
+
+def cpu_seconds(pid):
+    """The CPU time of a process and all its threads, ended ones included."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def helper_of(run):
+    out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(run.proc.pid)], capture_output=True, text=True).stdout
+    pids = [int(l.split()[0]) for l in out.splitlines() if l.split()[1:] == ["orvella-atspi"]]
+    return pids[0] if pids else 0
+
+
+def cost_over(run, seconds, act=None):
+    """Percent of one core for orvella, its helper and the idle test program over `seconds`,
+    while `act` (called every 30 ms) moves the pointer, or at rest."""
+    pids = {"orvella": run.proc.pid, "orvella-atspi": helper_of(run), "gtk": H.layout()["pid"]}
+    before = {k: cpu_seconds(p) for k, p in pids.items()}
+    t0 = time.monotonic()
+    k = 0
+    while time.monotonic() - t0 < seconds:
+        if act:
+            act(k)
+            k += 1
+            time.sleep(0.03)
+        else:
+            time.sleep(0.5)
+    dt = time.monotonic() - t0
+    H.expect(helper_of(run) == pids["orvella-atspi"], "the helper was started again while measured")
+    return {k: 100.0 * (cpu_seconds(p) - before[k]) / dt for k, p in pids.items()}
+
+
+def measurement_profile(name):
+    profile = faults_profile(name)
+    with open(os.path.join(profile, "config", "orvella", "ORV.ini"), "w", newline="") as f:
+        f.write("VerticalVolume = 80\r\nHorizontalVolume = 80\r\nMouseMelodyFormat = 1\r\nInstrumentPreset = 1\r\n"
+                "VerticalInstrument = 50\r\nHorizontalInstrument = 50\r\n")
+    return profile
+
+
+def arrivals(rows, how, count):
+    """The pointer put onto a new list row `count` times from rest (`how`: "warp" with xdotool's
+    mousemove, which makes no raw motion, or "xtest" as a mouse moves it): for each, the
+    milliseconds from just before the move to the tap receiving the row's name."""
+    out = []
+    for i in range(count):
+        name, (x, y) = rows[i % len(rows)]
+        time.sleep(0.8)  # the timer is asleep
+        t0 = time.monotonic()
+        if how == "warp":
+            H.xdotool("mousemove", x, y)
+        else:
+            jump(x, y)
+        end = t0 + 3
+        got = None
+        while got is None and time.monotonic() < end:
+            time.sleep(0.01)
+            for e in H.tap_events(t0):
+                if e["cmd"] == "SPEAK" and e.get("text", "").startswith(name):
+                    got = (e["mono"] - t0) * 1000
+                    break
+        out.append(got if got is not None else 3000.0)
+    return out
+
+
+def rest_cost_side_by_side():
+    """ORVELLA_BEFORE_BIN names an earlier build's folder: both are measured in this run, one
+    after the other, each 60 s at rest and 60 s with a move every 30 ms; then the arrivals of
+    a warped and of a mouse-moved pointer."""
+    seconds = float(os.environ.get("ORVELLA_COST_SECONDS", "60"))
+    builds = [("after", ORVELLA)]
+    if os.environ.get("ORVELLA_BEFORE_BIN"):
+        builds.insert(0, ("before", os.path.join(os.environ["ORVELLA_BEFORE_BIN"], "orvella")))
+    win = H.layout()["window"]
+    points = [(win["x"] + 30, win["y"] + 60), (win["x"] + win["w"] - 30, win["y"] + win["h"] - 30)]
+    rows = [(r["name"], (r["x"] + 40, r["y"] + r["h"] // 2)) for r in H.layout()["widgets"] if r["kind"] == "row"]
+    lines = []
+    for label, program in builds:
+        run = Orvella(measurement_profile("profile-cost-" + label), program=program)
+        try:
+            ready(run)
+            move(*points[0])
+            time.sleep(6)  # the notes end at rest, and die away
+            rest = cost_over(run, seconds)
+            moving = cost_over(run, seconds, lambda k: jump(*points[k % 2]))
+            move(*points[0])
+            warps = arrivals(rows, "warp", 30)
+            xtest = arrivals(rows, "xtest", 30)
+        finally:
+            run.stop()
+        opens = [e["open_ms"] for e in run.events() if e.get("ev") == "synthesizer" and "open_ms" in e]
+        together = rest["orvella"] + rest["orvella-atspi"]
+        H.FIGURES["rest_cost_" + label] = {"rest": rest, "moving": moving, "warp_ms": warps, "xtest_ms": xtest,
+                                           "stream_open_ms": opens}
+        lines.append("%s: at rest orvella %.3f %%, helper %.3f %% (together %.3f %%), gtk %.3f %%; moving orvella "
+                     "%.2f %%, helper %.2f %%; warp arrivals median %.0f ms, worst %.0f ms; xtest median %.0f ms, "
+                     "worst %.0f ms%s" % (label, rest["orvella"], rest["orvella-atspi"], together, rest["gtk"],
+                                        moving["orvella"], moving["orvella-atspi"], statistics.median(warps),
+                                        max(warps), statistics.median(xtest), max(xtest),
+                                        "; the stream opened again %d times, median %.1f ms, worst %.1f ms" % (
+                                            len(opens), statistics.median(opens), max(opens)) if opens else ""))
+    with open(os.path.join(RUN, "rest-cost.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print("\n".join(lines), flush=True)
+    after = H.FIGURES["rest_cost_after"]
+    H.expect(max(after["warp_ms"]) < 3000, "a warped pointer was not heard within 3 s")
+    return "; ".join(lines)
+
+
 def cleanup():
     """Whatever a failed journey left running."""
     wf = STATE.pop("factory", None)
@@ -892,6 +1195,8 @@ def checks(helpers):
         ("orvella: Make AutoStart", make_autostart),
         ("orvella: a kill, the crash question next start", kill_then_crash_question),
         ("orvella: a hung application under the pointer", hung_application),
+        ("orvella: a 1.2 MB tooltip beside a plain button", huge_tooltip_beside_a_plain_button),
+        ("orvella: a second start beside the running one", second_start),
         ("orvella: a text view's line, then its words", text_line_then_word),
         ("orvella: a table scrolled by the wheel, ScrollDown and ScrollUp", table_scrolls_with_its_sounds),
         ("orvella: thumbs dragged, their value's direction heard", thumbs_dragged_by_their_value),
@@ -903,5 +1208,9 @@ def checks(helpers):
         ("orvella: the desktop's icons (PCManFM)", desktop_icons_heard),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),
         ("orvella: no synthesizer, the MIDI question", no_synthesizer),
+        ("orvella: no sound font installed, the package named", no_sound_font_installed),
+        ("orvella: no accessibility bus, told; the bus coming later", no_accessibility_bus_then_one),
+        ("orvella: Make AutoStart after the file was replaced", autostart_after_the_file_was_replaced),
+        ("orvella: killed around its settings writes", killed_around_settings_writes),
         ("orvella: no speech server, said so, the end", no_speech_server),
     ]

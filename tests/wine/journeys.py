@@ -1000,6 +1000,22 @@ def exit_and_second_start(desk, exe, bits):
     return "no terms, voice %d again, %d settings kept" % (voice[-1]["index"], len(now))
 
 
+@journey("a second copy beside the running one says so and ends")
+def second_copy(desk, exe, bits):
+    run = live(desk, exe, bits)
+    before = {n: run.read(n) for n in ("ORV.ini", "status.txt")}
+    second = Orvella(desk, bits, exe, run.folder)
+    second.start()
+    second.answer("Orvella", "Return", "Orvella is already running. Hit Enter.")
+    second.wait_exit(15)
+    after = {n: run.read(n) for n in ("ORV.ini", "status.txt")}
+    check(after == before, "the second copy changed the first one's files: %r, then %r" % (before, after))
+    check(not desk.midi.since(second.midi_mark, pid=second.pid), "the second copy used the MIDI device")
+    check(run.alive(), "the first copy ended")
+    return "the second copy said \"Orvella is already running. Hit Enter.\" and ended; status %r kept" % (
+        after["status.txt"])
+
+
 @journey("closing the window writes \"stopped\"")
 def close_window(desk, exe, bits):
     run = live(desk, exe, bits)

@@ -36,6 +36,9 @@ class HelperLookup final : public AccessibleLookup {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    // Nothing else of the program's goes with it (the log, the speech server's socket ...),
+    // whether or not its opener asked for close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     char* argv[] = {const_cast<char*>(options_.helperPath.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, options_.helperPath.c_str(), &actions, nullptr, argv, environ);
@@ -80,11 +83,19 @@ class HelperLookup final : public AccessibleLookup {
   }
 
   int HelperPid() const override { return pid_; }
+  std::string Problem() const override {
+    if (!noBus_) return "";
+    return "Nothing on the screen can be read, because the desktop's accessibility is switched off (there is no "
+           "accessibility bus). Switch accessibility on in the desktop's settings, or start at-spi-bus-launcher; "
+           "Orvella will then read the screen by itself.";
+  }
 
  private:
   bool Relaunch() {
-    // A helper that keeps failing is not started more than once a second.
-    if (Clock::now() - launched_ < std::chrono::seconds(1)) return false;
+    // A helper that keeps failing is not started more than once a second; without a bus,
+    // once in a while.
+    const auto wait = noBus_ ? options_.noBusRetry : std::chrono::milliseconds(1000);
+    if (Clock::now() - launched_ < wait) return false;
     return Launch().empty();
   }
 
@@ -98,9 +109,17 @@ class HelperLookup final : public AccessibleLookup {
         lines_.Add(buffer, static_cast<std::size_t>(n));
         for (const auto& l : lines_.TakeLines()) {
           const auto answer = DecodeAnswer(l);
-          if (answer && busy_ && answer->seq == busy_->seq) {
+          if (!busy_) break;
+          if (answer && answer->seq == busy_->seq) {
             busy_.reset();
+            noBus_ = false;  // a bus that came later
             return answer;
+          }
+          // One request is asked at a time, so a line that cannot be read (a broken or an
+          // overlong one) was its answer: nothing there, and the helper is free again.
+          if (!answer) {
+            busy_.reset();
+            return std::nullopt;
           }
         }
         continue;
@@ -122,14 +141,19 @@ class HelperLookup final : public AccessibleLookup {
     if (sock_ >= 0) close(sock_);
     sock_ = -1;
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
       int status = 0;
-      // It ends at once unless an AT-SPI call holds it; then it is made to.
-      for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(2000);
-      if (waitpid(pid_, &status, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+      pid_t ended = waitpid(pid_, &status, WNOHANG);
+      if (ended == 0) {
+        kill(pid_, SIGTERM);
+        // It ends at once unless an AT-SPI call holds it; then it is made to.
+        for (int i = 0; i < 50 && (ended = waitpid(pid_, &status, WNOHANG)) == 0; ++i) usleep(2000);
+        if (ended == 0) {
+          kill(pid_, SIGKILL);
+          ended = waitpid(pid_, &status, 0);
+        }
       }
+      // A helper that found no accessibility bus ends by itself with its own status.
+      if (ended == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == kHelperExitNoBus) noBus_ = true;
     }
     pid_ = 0;
     busy_.reset();
@@ -142,6 +166,7 @@ class HelperLookup final : public AccessibleLookup {
   std::optional<LookupRequest> busy_;
   Clock::time_point busySince_{}, launched_{};
   LineBuffer lines_;
+  bool noBus_ = false;
 };
 
 }  // namespace

@@ -21,10 +21,14 @@
 
 namespace orv::lin {
 
+// The helper's exit status when there is no accessibility bus to ask.
+inline constexpr int kHelperExitNoBus = 3;
+
 struct LookupOptions {
   std::string helperPath;                        // "" = orvella-atspi beside the running program
   std::chrono::milliseconds bound{40};           // the longest a lookup waits
   std::chrono::milliseconds restartAfter{5000};  // a helper busy this long is started again
+  std::chrono::milliseconds noBusRetry{5000};    // without a bus, how often a start is tried
 };
 
 class AccessibleLookup {
@@ -36,6 +40,10 @@ class AccessibleLookup {
   virtual std::optional<AccessibleAtPoint> At(std::int32_t x, std::int32_t y) = 0;
   // The helper's process id (0 when none runs).
   virtual int HelperPid() const = 0;
+  // Why nothing can be read, in words a user can act on ("" while the helper reads): there is
+  // no accessibility bus. The helper is started again now and then as lookups come, so that a
+  // bus that comes later is picked up by itself.
+  virtual std::string Problem() const = 0;
 };
 
 }  // namespace orv::lin

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/pure/autostart_entry.h"
@@ -61,7 +62,24 @@ std::string RunningExecutable() {
   std::vector<char> buffer(4096);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (n <= 0) return "";
-  return std::string(buffer.data(), static_cast<std::size_t>(n));
+  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  // A file removed or replaced while it runs is named with this mark after its path. A file
+  // whose name really ends so is the running file itself.
+  static constexpr std::string_view kGone = " (deleted)";
+  if (path.size() > kGone.size() && path.compare(path.size() - kGone.size(), kGone.size(), kGone) == 0) {
+    struct stat running {}, named {};
+    const bool itself = stat("/proc/self/exe", &running) == 0 && stat(path.c_str(), &named) == 0 &&
+                        running.st_dev == named.st_dev && running.st_ino == named.st_ino;
+    if (!itself) path.resize(path.size() - kGone.size());
+  }
+  return path;
+}
+
+std::string InstalledExecutable() {
+  const std::string path = RunningExecutable();
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return "";
+  return path;
 }
 
 }  // namespace orv::lin

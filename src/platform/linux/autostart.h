@@ -22,7 +22,13 @@ AutostartResult InstallAutostartEntry(const XdgDirs& dirs, const std::string& ex
 AutostartResult RemoveAutostartEntry(const XdgDirs& dirs);
 bool AutostartEntryInstalled(const XdgDirs& dirs);
 
-// The running program's own path (/proc/self/exe); "" when it cannot be read.
+// The running program's own path (/proc/self/exe); "" when it cannot be read. When its file
+// was replaced while it ran (a package upgrade), the path it was started by.
 std::string RunningExecutable();
+
+// The program file that a later start would run: the running program's path, also when
+// its file was replaced while it ran (the new file at that path); "" when no program file
+// is at that path any more.
+std::string InstalledExecutable();
 
 }  // namespace orv::lin

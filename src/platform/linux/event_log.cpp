@@ -11,7 +11,8 @@ EventLog::~EventLog() {
 
 bool EventLog::Open(const std::string& path, std::string* error) {
   if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "w");
+  // "e": close-on-exec, so that no program started from here holds the log open.
+  file_ = std::fopen(path.c_str(), "we");
   if (!file_) {
     if (error) *error = "cannot write the log " + path + ": " + std::strerror(errno);
     return false;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/linux/pure/midi.h"
 
@@ -44,18 +46,30 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The output stream is open only while something sounds: a second after the last note has
+// died away it is closed (the sound server then has nothing to mix and the synthesizer's
+// audio thread ends), and the next note opens it again. At rest nothing runs.
 class FluidSynthesizer final : public Synthesizer {
  public:
   FluidSynthesizer(fluid_settings_t* settings, fluid_synth_t* synth, fluid_audio_driver_t* driver)
-      : settings_(settings), synth_(synth), driver_(driver) {}
+      : settings_(settings), synth_(synth), driver_(driver), lastSound_(Clock::now()) {
+    watcher_ = std::thread([this] { Watch(); });
+  }
   ~FluidSynthesizer() override {
-    delete_fluid_audio_driver(driver_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    watcher_.join();
+    if (driver_) delete_fluid_audio_driver(driver_);
     delete_fluid_synth(synth_);
     delete_fluid_settings(settings_);
   }
 
   bool Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
     const MidiAction a = DecodeShortMessage(status, data1, data2);
+    if (a.kind == MidiKind::NoteOn && a.data2 > 0) Sounding();
     switch (a.kind) {
       case MidiKind::NoteOn: return fluid_synth_noteon(synth_, a.channel, a.data1, a.data2) == FLUID_OK || a.data2 == 0;
       case MidiKind::NoteOff: fluid_synth_noteoff(synth_, a.channel, a.data1); return true;
@@ -71,10 +85,56 @@ class FluidSynthesizer final : public Synthesizer {
 
   void Silence() override { fluid_synth_all_notes_off(synth_, -1); }
 
+  bool Streaming() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return driver_ != nullptr;
+  }
+
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kQuietBeforeClosing{1000};
+  static constexpr std::chrono::milliseconds kLookEvery{250};
+
+  // A note is about to start: the stream opens first, so that the note is heard from its start.
+  void Sounding() {
+    bool opened = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lastSound_ = Clock::now();
+      if (!driver_) {
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+        opened = driver_ != nullptr;
+      }
+    }
+    if (opened) changed_.notify_all();
+  }
+
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!ending_) {
+      if (!driver_) {
+        changed_.wait(lock);  // no stream, nothing to look at until a note opens one
+        continue;
+      }
+      changed_.wait_for(lock, kLookEvery);
+      if (ending_ || !driver_) continue;
+      if (fluid_synth_get_active_voice_count(synth_) > 0) {
+        lastSound_ = Clock::now();
+      } else if (Clock::now() - lastSound_ >= kQuietBeforeClosing) {
+        delete_fluid_audio_driver(driver_);
+        driver_ = nullptr;
+      }
+    }
+  }
+
   fluid_settings_t* settings_;
   fluid_synth_t* synth_;
-  fluid_audio_driver_t* driver_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  fluid_audio_driver_t* driver_;  // nullptr while the stream is closed
+  Clock::time_point lastSound_;
+  bool ending_ = false;
+  std::thread watcher_;
 };
 
 }  // namespace
@@ -87,10 +147,14 @@ SynthStart Synthesizer::Start(const SynthOptions& options) {
   const auto font = ChooseSoundFont(options.soundFont, FileExists);
   if (!font) {
     result.error = "no General MIDI sound font is installed (timgm6mb-soundfont or fluid-soundfont-gm)";
+    result.userWords = "Orvella cannot play its tones, because no sound font is installed. Install the package "
+                       "timgm6mb-soundfont, then start Orvella again.";
     return result;
   }
   if (!FileExists(*font)) {
     result.error = "the sound font " + *font + " does not exist";
+    result.userWords = "Orvella cannot play its tones, because the sound font " + *font +
+                       " does not exist. Start Orvella without the sound font option, or name a sound font that is there.";
     return result;
   }
   fluid_settings_t* settings = new_fluid_settings();
@@ -113,6 +177,8 @@ SynthStart Synthesizer::Start(const SynthOptions& options) {
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     result.error = "the sound font " + *font + " could not be loaded: " + TakeLogError();
+    result.userWords = "Orvella cannot play its tones, because the sound font " + *font +
+                       " cannot be read. Install the package timgm6mb-soundfont again, then start Orvella again.";
     return result;
   }
   fluid_audio_driver_t* driver = nullptr;
@@ -131,6 +197,8 @@ SynthStart Synthesizer::Start(const SynthOptions& options) {
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     result.error = "no audio output could be opened: " + tried;
+    result.userWords = "Orvella cannot play its tones, because no sound output can be opened. Check that the sound "
+                       "server runs and that sound works, then start Orvella again.";
     return result;
   }
   result.soundFont = *font;

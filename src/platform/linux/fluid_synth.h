@@ -6,7 +6,8 @@
 // device. Short messages as the program makes them: note-on, note-off, program change,
 // controllers, pressure and pitch bend, each data byte cut to its low seven bits, as a MIDI
 // cable would carry it.
-// Emulated: nothing. Lacks: an external MIDI port (the program always plays its own
+// The output stream is open only while something sounds, so that at rest nothing is mixed
+// or played. Emulated: nothing. Lacks: an external MIDI port (the program always plays its own
 // synthesizer); system messages (they have no meaning for the tones).
 #pragma once
 
@@ -28,6 +29,7 @@ class Synthesizer;
 struct SynthStart {
   std::unique_ptr<Synthesizer> synth;  // nullptr when it could not start
   std::string error;                   // why not, in words
+  std::string userWords;               // the same for the user, with what to do about it
   std::string soundFont;               // the file loaded
   std::string audioDriver;             // the driver that plays
   double startMilliseconds = 0;        // how long starting took
@@ -42,6 +44,9 @@ class Synthesizer {
   virtual bool Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
   // Every note on every channel off at once.
   virtual void Silence() = 0;
+  // Whether the output stream is open: it is while notes sound and for a second after the
+  // last has died away; the next note opens it again.
+  virtual bool Streaming() = 0;
 };
 
 }  // namespace orv::lin

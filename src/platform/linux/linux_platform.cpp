@@ -1,14 +1,18 @@
 #include "platform/linux/linux_platform.h"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -38,8 +42,9 @@ namespace {
 
 constexpr int kMmsysErrError = 1;
 constexpr int kMmsysErrInvalHandle = 5;
-// While the poll timer sleeps, a tick now and then all the same: a pointer that another
-// program moves (a screen reader's mouse routing, a warp) makes no raw input event.
+// While the poll timer sleeps, a tick now and then all the same when the X server cannot
+// report warps: a pointer that another program moves (a screen reader's mouse routing, a
+// warp) makes no raw input event.
 constexpr guint kSleepCheckMs = 2000;
 
 bool IsFile(const std::string& path) {
@@ -54,8 +59,13 @@ std::string FolderOf(const std::string& path) {
 
 // --- the shared state --------------------------------------------------------------------
 
+class SpeechdEngineVoice;
+
 struct Shared {
   EventLog log;
+  // The program's voice while it has one, and the missing part last told through it.
+  SpeechdEngineVoice* voice = nullptr;
+  std::string toldProblem;
   std::unique_ptr<PointerAndKeys> input;
   std::unique_ptr<AccessibleLookup> lookup;
   std::string lookupError;
@@ -136,6 +146,7 @@ class LinuxMedia final : public Multimedia {
                        {"start_ms", start.startMilliseconds}});
       } else {
         failed_ = true;
+        problem_ = start.userWords;
         s_.log.Record({{"ev", "synthesizer"}, {"error", start.error}});
         std::fprintf(stderr, "orvella: the synthesizer cannot start: %s\n", start.error.c_str());
       }
@@ -166,8 +177,15 @@ class LinuxMedia final : public Multimedia {
     }
     if (!open) return kMmsysErrInvalHandle;
     // A MIDI cable carries seven bits of each data byte; the synthesizer refuses more.
+    const bool wasStreaming = synth_->Streaming();
+    const auto t0 = std::chrono::steady_clock::now();
     synth_->Send(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1 & 0x7F),
                  static_cast<std::uint8_t>(data2 & 0x7F));
+    if (!wasStreaming && synth_->Streaming()) {
+      // The first note after a rest opened the output stream again: how long that took.
+      s_.log.Record({{"ev", "synthesizer"}, {"stream", "opened"},
+                     {"open_ms", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()}});
+    }
     return 0;
   }
 
@@ -180,11 +198,13 @@ class LinuxMedia final : public Multimedia {
 
   // The program plays no sounds of its own besides the tones: nothing to stop.
   void StopProgramSounds() override {}
+  std::string MidiOutputProblem() override { return problem_; }
 
  private:
   Shared& s_;
   std::unique_ptr<Synthesizer> synth_;
   bool failed_ = false;
+  std::string problem_;
   std::uint64_t nextHandle_ = 1;
   std::set<std::uint64_t> open_;
 };
@@ -214,7 +234,12 @@ std::optional<std::int32_t> RoundedInRange(double v, int lo, int hi) {
 class SpeechdEngineVoice final : public Sapi5Voice {
  public:
   SpeechdEngineVoice(Shared& s, std::unique_ptr<SpeechDispatcherVoice> voice, std::function<void()> pump)
-      : s_(s), voice_(std::move(voice)), pump_(std::move(pump)) {}
+      : s_(s), voice_(std::move(voice)), pump_(std::move(pump)) {
+    s_.voice = this;
+  }
+  ~SpeechdEngineVoice() override {
+    if (s_.voice == this) s_.voice = nullptr;
+  }
 
   std::optional<std::int32_t> GetRate() override { return rate_; }
   bool SetRate(double rate) override {
@@ -311,10 +336,16 @@ class LinuxStartAtLogon final : public StartAtLogon {
   explicit LinuxStartAtLogon(Shared& s) : s_(s) {}
   bool Install(LogonScope scope) override {
     if (scope == LogonScope::EveryUser) return false;
-    const AutostartResult r = InstallAutostartEntry(s_.files->Dirs(), RunningExecutable());
+    const std::string program = InstalledExecutable();
+    const AutostartResult r = program.empty()
+                                  ? AutostartResult{false, "the program's file was removed while it ran, so there is "
+                                                           "nothing to start; start Orvella again, then try once more"}
+                                  : InstallAutostartEntry(s_.files->Dirs(), program);
     Record("install", r);
+    problem_ = r.done ? "" : r.error;
     return r.done;
   }
+  std::string InstallProblem() override { return problem_; }
   LogonEntry Remove(LogonScope scope) override {
     if (scope == LogonScope::EveryUser) return Installed(scope);
     const AutostartResult r = RemoveAutostartEntry(s_.files->Dirs());
@@ -335,6 +366,7 @@ class LinuxStartAtLogon final : public StartAtLogon {
     s_.log.Record(e);
   }
   Shared& s_;
+  std::string problem_;
 };
 
 // --- shell and clipboard -------------------------------------------------------------------
@@ -390,7 +422,7 @@ class LinuxFiles final : public FileSystem {
     const auto full = place == Place::ProgramFolder ? s_.files->PathOf(name) : std::nullopt;
     bool ok = false;
     if (full && MakeFolders(FolderOf(*full))) {
-      if (std::FILE* f = std::fopen(full->c_str(), "wb")) {
+      if (std::FILE* f = std::fopen(full->c_str(), "wbe")) {
         ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
         ok = std::fclose(f) == 0 && ok;
       }
@@ -441,6 +473,7 @@ class GtkToolkit final : public Toolkit {
   ~GtkToolkit() override {
     StopTimerSource();
     StopWake();
+    StopDrain();
     if (clickSource_) g_source_remove(clickSource_);
   }
 
@@ -453,7 +486,9 @@ class GtkToolkit final : public Toolkit {
     };
     events.closeRequested = [this] { Terminate(); };
     panel_ = GtkPanel::Create(description, std::move(events));
-    return panel_ != nullptr;
+    if (!panel_) return false;
+    UpdateDrain();
+    return true;
   }
   void ShowPanel() {
     if (panel_) panel_->Show();
@@ -469,6 +504,7 @@ class GtkToolkit final : public Toolkit {
     terminated_ = true;
     StopTimerSource();
     StopWake();
+    StopDrain();
     if (sink_) sink_->OnTerminate();
     s_.log.Record({{"ev", "end"}, {"how", "closed"}});
     // Inside a pump or a box the program's code is still under way below this call.
@@ -496,7 +532,13 @@ class GtkToolkit final : public Toolkit {
     StopTimerSource();
     asleep_ = true;
     wakeSource_ = g_unix_fd_add(s_.input->ConnectionFd(), G_IO_IN, &GtkToolkit::OnInputReadable, this);
-    sleepCheck_ = g_timeout_add(kSleepCheckMs, &GtkToolkit::OnSleepCheck, this);
+    // A warp wakes the timer as a move does; where the X server cannot report one, a look
+    // every two seconds finds the pointer where it went.
+    if (s_.input->WarpFd() >= 0) {
+      warpSource_ = g_unix_fd_add(s_.input->WarpFd(), G_IO_IN, &GtkToolkit::OnWarpReadable, this);
+    } else {
+      sleepCheck_ = g_timeout_add(kSleepCheckMs, &GtkToolkit::OnSleepCheck, this);
+    }
   }
 
   void PumpMessages() override {
@@ -573,6 +615,33 @@ class GtkToolkit final : public Toolkit {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ms) / 1000.0;
   }
 
+  // A lock on a file of the user's runtime folder (of the state folder where there is none),
+  // one per display: the first copy holds it until its process ends, also by a kill, and a
+  // later copy finds it held.
+  bool ClaimOnlyInstance() override {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder = runtime && runtime[0] == '/' ? runtime : orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::State);
+    if (folder.empty() || !MakeFolders(folder)) return true;
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display) {
+      if (c == '/') c = '_';
+    }
+    const std::string path = folder + "/orvella-" + display + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      s_.log.Record({{"ev", "instance"}, {"lock", path}, {"error", std::strerror(errno)}});
+      return true;  // nothing to tell by: the program runs
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      close(fd);
+      s_.log.Record({{"ev", "instance"}, {"lock", path}, {"claimed", !held}});
+      return !held;
+    }
+    s_.log.Record({{"ev", "instance"}, {"lock", path}, {"claimed", true}});
+    return true;  // the descriptor stays open, and the lock held, until the process ends
+  }
+
   [[noreturn]] void EndProcess() override {
     s_.log.Record({{"ev", "end"}, {"how", "EndProcess"}});
     // Not every stream: libspeechd's reading thread holds its connection's stream locked
@@ -587,6 +656,26 @@ class GtkToolkit final : public Toolkit {
     StopWake();
     StopTimerSource();
     if (enabled_ && interval_ > 0 && !terminated_) StartTimerSource();
+    UpdateDrain();
+  }
+  // While the timer is off (the start-up's boxes, a spoken answer to Ctrl) nothing asks the
+  // X server about the pointer, and the raw events of every move would pile up there: they
+  // are read once a second, their marks kept for the next tick. While the timer ticks or
+  // sleeps, the ticks and the wake-up read them.
+  void UpdateDrain() {
+    const bool needed = !(enabled_ && interval_ > 0) && !terminated_;
+    if (needed && drainSource_ == 0) {
+      drainSource_ = g_timeout_add_seconds(1, +[](gpointer self) -> gboolean {
+        static_cast<GtkToolkit*>(self)->s_.input->Drain();
+        return G_SOURCE_CONTINUE;
+      }, this);
+    } else if (!needed) {
+      StopDrain();
+    }
+  }
+  void StopDrain() {
+    if (drainSource_ != 0) g_source_remove(drainSource_);
+    drainSource_ = 0;
   }
   void StartTimerSource() {
     GSource* source = g_timeout_source_new(static_cast<guint>(interval_));
@@ -601,6 +690,8 @@ class GtkToolkit final : public Toolkit {
   void StopWake() {
     if (wakeSource_ != 0) g_source_remove(wakeSource_);
     wakeSource_ = 0;
+    if (warpSource_ != 0) g_source_remove(warpSource_);
+    warpSource_ = 0;
     if (sleepCheck_ != 0) g_source_remove(sleepCheck_);
     sleepCheck_ = 0;
     asleep_ = false;
@@ -623,7 +714,23 @@ class GtkToolkit final : public Toolkit {
     t->s_.input->TakeActivity();
     ++t->s_.tick;
     if (t->sink_) t->sink_->OnTimer();
+    t->TellProblem();
     return G_SOURCE_REMOVE;
+  }
+  // A part the program needs that is missing (nothing can be read from the screen) is told
+  // once, when it is found, and again when it is back; the program goes on meanwhile.
+  void TellProblem() {
+    std::string problem = s_.lookup ? s_.lookup->Problem() : "";
+    if (!s_.lookup && !s_.lookupError.empty()) {
+      problem = "Nothing on the screen can be read, because the accessibility helper orvella-atspi cannot be "
+                "started (" + s_.lookupError + "). Install Orvella again.";
+    }
+    if (problem == s_.toldProblem) return;
+    const std::string said = problem.empty() ? "The screen can be read again." : problem;
+    s_.toldProblem = problem;
+    s_.log.Record({{"ev", "missing_part"}, {"text", said}});
+    std::fprintf(stderr, "orvella: %s\n", said.c_str());
+    if (s_.voice) s_.voice->Speak(said, kAsync);
   }
   static gboolean OnInputReadable(gint, GIOCondition, gpointer self) {
     auto* t = static_cast<GtkToolkit*>(self);
@@ -632,6 +739,17 @@ class GtkToolkit final : public Toolkit {
     t->Wake();
     // The tick at once (it comes within the interval of the move, as every first tick after
     // one does): the pointer's arrival is read now, not one interval later.
+    if (t->timerSource_ != 0) {
+      t->StopTimerSource();
+      OnTick(t);
+    }
+    return G_SOURCE_REMOVE;
+  }
+  static gboolean OnWarpReadable(gint, GIOCondition, gpointer self) {
+    auto* t = static_cast<GtkToolkit*>(self);
+    if (!t->s_.input->TakeActivity()) return G_SOURCE_CONTINUE;
+    t->warpSource_ = 0;  // this source ends with the return below
+    t->Wake();
     if (t->timerSource_ != 0) {
       t->StopTimerSource();
       OnTick(t);
@@ -674,7 +792,9 @@ class GtkToolkit final : public Toolkit {
   guint clickSource_ = 0;
   guint timerSource_ = 0;
   guint wakeSource_ = 0;
+  guint warpSource_ = 0;
   guint sleepCheck_ = 0;
+  guint drainSource_ = 0;
   int interval_ = 0;
   bool enabled_ = false;
   bool asleep_ = false;
@@ -717,12 +837,6 @@ class LinuxBackend final : public Backend {
     s_.log.Record({{"ev", "start"}, {"helper", lookup.helperPath}, {"helper_pid", s_.lookup ? s_.lookup->HelperPid() : 0},
                    {"config", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::Config)},
                    {"state", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::State)}});
-    // While the timer is off (the start-up's boxes, a spoken answer to Ctrl) nothing asks the
-    // X server about the pointer, and the raw events of every move would pile up there.
-    g_timeout_add_seconds(1, +[](gpointer shared) -> gboolean {
-      static_cast<Shared*>(shared)->input->Drain();
-      return G_SOURCE_CONTINUE;
-    }, &s_);
     // The end of the session, or a polite request to end: as when the panel is closed.
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
       g_unix_signal_add(sig, +[](gpointer self) -> gboolean {

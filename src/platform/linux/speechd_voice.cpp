@@ -8,9 +8,14 @@
 #include <mutex>
 #include <set>
 
+#include "platform/linux/pure/utf8_text.h"
+
 namespace orv::lin {
 
 namespace {
+
+// The longest text handed to the server at once (a whole document's text is cut there).
+constexpr std::size_t kMaxSpokenText = 1 << 16;
 
 class SpdVoice;
 
@@ -68,12 +73,17 @@ class SpdVoice final : public SpeechDispatcherVoice {
     return "";
   }
 
-  std::optional<int> Speak(const std::string& text) override {
+  std::optional<int> Speak(const std::string& said) override {
+    // Texts of other programs: the server refuses what is not UTF-8, and a NUL would end the
+    // text early.
+    const std::string text = SafeText(said, kMaxSpokenText);
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (conn_) {
         spd_cancel(conn_);
         const int id = spd_say(conn_, SPD_TEXT, text.c_str());
         if (id > 0) return id;
+        // A refusal of this text by a server that still answers is no reason to leave it.
+        if (spd_cancel(conn_) == 0) return std::nullopt;
       }
       // The server went away (it was restarted, or crashed): reach it again once.
       if (attempt == 0) {

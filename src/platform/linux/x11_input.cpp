@@ -2,7 +2,10 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/XI2proto.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/record.h>
 #include <X11/keysym.h>
 
 #include <array>
@@ -33,7 +36,55 @@ class X11PointerAndKeys final : public PointerAndKeys {
     }
     LearnKeycodes();
   }
-  ~X11PointerAndKeys() override { XCloseDisplay(display_); }
+  ~X11PointerAndKeys() override {
+    // The recording ends first (the recording's connection answers nothing else until then),
+    // then its connection closes.
+    if (warps_) {
+      XRecordDisableContext(display_, warpContext_);
+      XRecordFreeContext(display_, warpContext_);
+      XSync(display_, False);
+      XCloseDisplay(warps_);
+    }
+    XCloseDisplay(display_);
+  }
+
+  // A pointer moved by another program (XWarpPointer, XIWarpPointer) makes no raw event: the
+  // warp requests of every client are recorded (the RECORD extension) on a connection of
+  // their own, whose descriptor becomes readable when one comes.
+  void WatchWarps(const char* displayName) {
+    int major = 0, minor = 0;
+    if (!XRecordQueryVersion(display_, &major, &minor)) return;
+    XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+    if (!ranges[0] || !ranges[1]) {
+      XFree(ranges[0]);
+      XFree(ranges[1]);
+      return;
+    }
+    ranges[0]->core_requests.first = ranges[0]->core_requests.last = X_WarpPointer;
+    int count = 1;
+    if (xiOpcode_ >= 0) {
+      ranges[1]->ext_requests.ext_major.first = ranges[1]->ext_requests.ext_major.last =
+          static_cast<unsigned char>(xiOpcode_);
+      ranges[1]->ext_requests.ext_minor.first = ranges[1]->ext_requests.ext_minor.last = X_XIWarpPointer;
+      count = 2;
+    }
+    XRecordClientSpec clients = XRecordAllClients;
+    warpContext_ = XRecordCreateContext(display_, 0, &clients, 1, ranges, count);
+    XFree(ranges[0]);
+    XFree(ranges[1]);
+    if (!warpContext_) return;
+    XSync(display_, False);
+    warps_ = XOpenDisplay(displayName);
+    if (!warps_ || !XRecordEnableContextAsync(warps_, warpContext_, &X11PointerAndKeys::OnRecorded,
+                                              reinterpret_cast<XPointer>(this))) {
+      if (warps_) XCloseDisplay(warps_);
+      warps_ = nullptr;
+      XRecordFreeContext(display_, warpContext_);
+      warpContext_ = 0;
+      return;
+    }
+    XFlush(warps_);
+  }
 
   std::optional<ScreenPoint> Pointer() override {
     Window root = 0, child = 0;
@@ -75,14 +126,19 @@ class X11PointerAndKeys final : public PointerAndKeys {
 
   bool TakeActivity() override {
     DrainPresses();
+    DrainWarps();
     const bool any = activity_;
     activity_ = false;
     return any;
   }
 
-  void Drain() override { DrainPresses(); }
+  void Drain() override {
+    DrainPresses();
+    DrainWarps();
+  }
 
   int ConnectionFd() const override { return ConnectionNumber(display_); }
+  int WarpFd() const override { return warps_ ? ConnectionNumber(warps_) : -1; }
 
   std::optional<ScreenSize> Screen() override {
     const int screen = DefaultScreen(display_);
@@ -121,7 +177,18 @@ class X11PointerAndKeys final : public PointerAndKeys {
     }
   }
 
+  void DrainWarps() {
+    if (warps_) XRecordProcessReplies(warps_);
+  }
+
+  static void OnRecorded(XPointer self, XRecordInterceptData* data) {
+    if (data->category == XRecordFromClient) reinterpret_cast<X11PointerAndKeys*>(self)->activity_ = true;
+    XRecordFreeData(data);
+  }
+
   Display* display_;
+  Display* warps_ = nullptr;
+  XRecordContext warpContext_ = 0;
   Window root_;
   int xiOpcode_ = -1;
   std::array<std::array<KeyCode, 2>, 2> keycodes_{};
@@ -139,7 +206,9 @@ std::unique_ptr<PointerAndKeys> PointerAndKeys::Open(const std::string& display,
     if (error) *error = "cannot open the X display " + (display.empty() ? std::string("$DISPLAY") : display);
     return nullptr;
   }
-  return std::make_unique<X11PointerAndKeys>(d);
+  auto input = std::make_unique<X11PointerAndKeys>(d);
+  input->WatchWarps(display.empty() ? nullptr : display.c_str());
+  return input;
 }
 
 }  // namespace orv::lin

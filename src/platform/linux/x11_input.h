@@ -10,7 +10,8 @@
 // The screen's size in pixels. Whether the user did anything since the last question (the
 // raw events of the pointer's moves, key presses and releases, button presses and
 // releases), and the connection's descriptor that becomes readable when the user acts, so
-// that a main loop can sleep until then.
+// that a main loop can sleep until then; a pointer moved by another program (a warp) counts
+// as an act too, through the X server's record of warp requests.
 // Emulated: nothing. Lacks: Wayland (an X11 session, or XWayland's own windows only).
 #pragma once
 
@@ -55,6 +56,10 @@ class PointerAndKeys {
   // that asks nothing for a while (the raw events would pile up in the server meanwhile).
   virtual void Drain() = 0;
   virtual int ConnectionFd() const = 0;
+  // A descriptor that becomes readable when another program moves the pointer (a warp makes
+  // no raw event), after which TakeActivity is true; -1 when the X server cannot tell (no
+  // RECORD extension): such moves are then seen only when the pointer is next asked for.
+  virtual int WarpFd() const = 0;
 };
 
 }  // namespace orv::lin

@@ -405,6 +405,7 @@ class SimDesktop {
   // --- MIDI ---
   std::uint32_t midiDevices = 1;
   std::uint32_t midiOpenResult = 0;  // a non-zero MMRESULT makes every open fail
+  std::string midiProblem;           // why, as a system that knows would tell it ("" unknown)
   std::set<std::uint64_t> openMidiHandles;
   std::uint64_t nextMidiHandle = 0x5000;
 
@@ -448,6 +449,8 @@ class SimDesktop {
   int timerIntervalMs = 0;
   Micros timerDue = 0;
   bool clickHookOn = false;
+  // Another copy of the program already runs in the session (it holds the one place).
+  bool anotherInstanceRunning = false;
   // The timer sleeps until an input wakes it (see the top of this file).
   bool timerPaused = false;
   Micros timerPausedAt = 0;

@@ -78,6 +78,8 @@ std::uint32_t SimMedia::CloseMidiOutput(std::uint64_t handle) {
 
 // The Windows program's call: PlaySound of sound "1" from module 1, asynchronous, with no
 // default sound, looping; the program has no such sound, so the call fails and only stops.
+std::string SimMedia::MidiOutputProblem() { return d_.midiProblem; }
+
 void SimMedia::StopProgramSounds() {
   d_.Record({{"ev", "playsound"}, {"sound", "1"}, {"module", 1}, {"flags", 11}});
 }
@@ -640,6 +642,12 @@ void SimToolkit::SetMenuChecked(const std::string& control, bool checked) {
 }
 
 Hwnd SimToolkit::PanelWindow() { return d_.panel; }
+
+// The only copy claims its place unseen; a second one is told that the place is taken.
+bool SimToolkit::ClaimOnlyInstance() {
+  if (d_.anotherInstanceRunning) d_.Record({{"ev", "instance"}, {"claimed", false}});
+  return !d_.anotherInstanceRunning;
+}
 
 void SimToolkit::EnableClickHook() {
   d_.clickHookOn = true;

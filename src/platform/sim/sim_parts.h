@@ -77,6 +77,7 @@ class SimMedia final : public Multimedia {
   std::uint32_t SendMidi(std::uint64_t handle, std::uint8_t status, std::int64_t data1, std::int64_t data2) override;
   std::uint32_t CloseMidiOutput(std::uint64_t handle) override;
   void StopProgramSounds() override;
+  std::string MidiOutputProblem() override;
 
  private:
   SimDesktop& d_;
@@ -159,6 +160,7 @@ class SimToolkit final : public Toolkit {
   std::optional<Size> ScreenSizePixels() override;
   double SecondsSinceMidnight() override;
   [[noreturn]] void EndProcess() override;
+  bool ClaimOnlyInstance() override;
 
  private:
   SimDesktop& d_;

@@ -223,6 +223,7 @@ class W32Toolkit final : public Toolkit {
   std::optional<Size> ScreenSizePixels() override;
   double SecondsSinceMidnight() override;
   [[noreturn]] void EndProcess() override;
+  bool ClaimOnlyInstance() override;
 
  private:
   static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -600,4 +600,16 @@ double W32Toolkit::SecondsSinceMidnight() {
 
 void W32Toolkit::EndProcess() { ExitProcess(0); }
 
+// A named mutex of the logon session: the first copy makes it and keeps it until its process
+// ends (the system then lets it go, also after a crash); a later copy finds it there.
+bool W32Toolkit::ClaimOnlyInstance() {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\Orvella.OneProgramPerSession");
+  if (!mutex) return true;  // nothing to tell by: the program runs
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  return true;  // held, on purpose, for the rest of the process
+}
+
 }  // namespace orv::win32

@@ -142,6 +142,16 @@ int main(int argc, char** argv) {
     gtk_box_pack_start(GTK_BOX(buttons), Keep(&t, std::string("button:") + name, gtk_button_new_with_label(name)), FALSE,
                        FALSE, 0);
   }
+  // A button whose accessible description (what a tooltip becomes) is 1.2 MB long, beside the
+  // others. Set as the description itself: GTK's own tooltip window for so long a text keeps
+  // the program busy laying it out for seconds, which would be a hung program, not this case.
+  {
+    GtkWidget* eject = Keep(&t, "button:Eject", gtk_button_new_with_label("Eject"));
+    std::string tip;
+    while (tip.size() < 1200000) tip += "a very long tooltip ";
+    atk_object_set_description(gtk_widget_get_accessible(eject), tip.c_str());
+    gtk_box_pack_start(GTK_BOX(buttons), eject, FALSE, FALSE, 0);
+  }
   gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 4);
 
   GtkWidget* status = Keep(&t, "label:Ready to play", gtk_label_new("Ready to play"));

@@ -5,11 +5,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/linux/pure/utf8_text.h"
+
 namespace orv::lin {
 
 namespace {
 
-std::string Escape(const std::string& s) {
+// Every text goes on the line bounded and as valid UTF-8, whatever the application gave.
+std::string Escape(const std::string& text) {
+  const std::string s = SafeText(text, kMaxSentText);
   std::string out;
   out.reserve(s.size());
   for (const char c : s) {
@@ -173,6 +177,23 @@ bool ReadExtension(const std::string& field, AccessibleAtPoint& a) {
   return true;
 }
 
+// The numbers an application gave for its text and its entries are refused where they
+// cannot be true (an offset before the start, a line or a word that ends before it begins):
+// the object is then read without that part, by its name.
+void RefuseImpossibleNumbers(AccessibleAtPoint& a) {
+  if (a.text) {
+    const TextAtPoint& t = *a.text;
+    if (t.characterCount < 0 || t.offset < -1 || t.lineStart < 0 || t.lineEnd < t.lineStart || t.wordStart < 0 ||
+        t.wordEnd < t.wordStart) {
+      a.text.reset();
+    }
+  }
+  if (a.entry) {
+    const EntryAtPoint& e = *a.entry;
+    if (e.index < -1 || e.firstVisible < -1 || e.count < -1 || e.cell < -1) a.entry.reset();
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> ValueText(double value, double step) {
@@ -265,6 +286,7 @@ std::optional<AccessibleAtPoint> DecodeAnswer(const std::string& line) {
   for (std::size_t i = kAnswerFields; i < f.size(); ++i) {
     if (!ReadExtension(f[i], a)) return std::nullopt;
   }
+  RefuseImpossibleNumbers(a);
   return a;
 }
 
@@ -272,7 +294,8 @@ void LineBuffer::Add(const char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const char c = bytes[i];
     if (c == '\n') {
-      if (!dropping_) lines_.push_back(std::move(pending_));
+      // An overlong line still counts as one, read as nothing (it decodes as no answer).
+      lines_.push_back(dropping_ ? std::string() : std::move(pending_));
       pending_.clear();
       dropping_ = false;
     } else if (!dropping_) {

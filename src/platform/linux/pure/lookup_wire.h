@@ -109,6 +109,8 @@ struct AccessibleAtPoint {
 std::string EncodeRequest(const LookupRequest& request);
 std::optional<LookupRequest> DecodeRequest(const std::string& line);
 std::string EncodeAnswer(const AccessibleAtPoint& answer);
+// nullopt for a line that is no answer. Text and entry numbers that cannot be true (a line
+// that ends before it begins, an index below -1) leave the answer without its text or entry.
 std::optional<AccessibleAtPoint> DecodeAnswer(const std::string& line);
 
 // A value as the helper sends it (and the program speaks it): in the C locale's form, to the
@@ -125,7 +127,8 @@ class LineBuffer {
   void Add(const char* bytes, std::size_t count);
   // The complete lines received so far, in order.
   std::vector<std::string> TakeLines();
-  // Bytes waiting for their line feed; a line longer than the limit is dropped whole.
+  // Bytes waiting for their line feed; a line longer than the limit is dropped whole and
+  // taken as an empty line, so that its reader knows that a line came.
   static constexpr std::size_t kMaxLine = 1 << 20;
 
  private:
