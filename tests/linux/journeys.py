@@ -500,7 +500,7 @@ def text_line_then_word():
     run = running()
     wf = factory()
     H.click(wf.object("radio button", "Page 1"))
-    view = wf.find(lambda o: o.get_role_name() == "text" and o.get_state_set().contains(
+    view = wf.find(lambda o: H.has_role(o, "text") and o.get_state_set().contains(
         H.atspi().StateType.MULTI_LINE), 1)
     H.expect(view, "no text view showing")
     view = view[0]
@@ -528,7 +528,7 @@ def thumbs_dragged_by_their_value():
     Atspi = H.atspi()
 
     def showing(role, vertical):
-        for o in wf.find(lambda o: o.get_role_name() == role, 12):
+        for o in wf.find(lambda o: H.has_role(o, role), 12):
             x, y, w, h = H.box(o)
             if o.get_state_set().contains(Atspi.StateType.VERTICAL) == vertical and w > 4 and h > 4 and y + h < 1200:
                 return o
@@ -580,7 +580,7 @@ def list_rows_with_their_sound():
     run = running()
     wf = factory()
     H.click(wf.object("radio button", "Page 2"))
-    rows = wf.find(lambda o: o.get_role_name() == "list item", 8)
+    rows = wf.find(lambda o: H.has_role(o, "list item"), 8)
     H.expect(len(rows) >= 3, "the list box has %d rows showing" % len(rows))
     heard = []
     first = run.mark()
@@ -673,7 +673,7 @@ def open_menu_item():
         move(*H.middle(save_as))
         said = [said_like(run, "Save As menu", mark)]
         # A separator is a nameless item of the menu, read as one.
-        sep = next(i for i in items if i.get_role_name() == "separator")
+        sep = next(i for i in items if H.has_role(i, "separator"))
         mark = run.mark()
         move(*H.middle(sep))
         said.append(said_like(run, " menu", mark))
@@ -705,7 +705,7 @@ def factory_controls_heard():
     rest_then(*H.centre(H.widget("button", "Play")))
     time.sleep(0.6)
     heard = []
-    check = wf.find(lambda o: o.get_role_name() == "check box" and o.get_name() == "checkbutton", 1)[0]
+    check = wf.find(lambda o: H.has_role(o, "check box") and o.get_name() == "checkbutton", 1)[0]
     heard.append(heard_over(run, H.middle(check), "checkbutton button"))
     toggle = wf.object("toggle button", "togglebutton")
     heard.append(heard_over(run, H.middle(toggle), "togglebutton button"))
