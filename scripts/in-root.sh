@@ -115,7 +115,7 @@ if [ "$private" = 1 ]; then
   unshare --mount --propagation private /bin/sh -ec '
     mount -t proc proc "$0/proc"
     mount --rbind /dev "$0/dev"
-    r=$0; s=$1; shift 2
+    r=$0; s=$1; shift
     exec chroot "$r" /bin/bash -c "$s" in-root "$@"' "$root" "$script" "$@"
 else
   mount -t proc proc "$root/proc" || { echo "in-root: mount -t proc refused: root here may not mount (a container without CAP_SYS_ADMIN): start it with --privileged" >&2; exit 1; }

@@ -14,7 +14,8 @@
 #                              and the programs of others that its checks read
 #                              (gtk3-widget-factory, FeatherPad (Qt 5 on Debian 12, Qt 6 on
 #                              Debian 13), PCManFM's desktop icons (GTK 2 on Debian 12, GTK 3 on
-#                              Debian 13), without its recommended file system services)
+#                              Debian 13; on Debian 13 also Caja, whose desktop icons AT-SPI
+#                              shows), without their recommended file system services)
 #   scripts/setup.sh package   what the packages are made and checked with (zip; dpkg-dev, lintian,
 #                              desktop-file-utils; debootstrap for the clean root the .deb is tried in)
 # It prints one line per group it installs; apt's own output goes to build/logs/setup.log.
@@ -40,6 +41,11 @@ case "$release" in
   bookworm)
     # GTK 2's accessibility module, through which PCManFM 1.3 shows its desktop icons.
     linux_lean+=(libgail-common)
+    ;;
+  trixie)
+    # PCManFM 1.4 (GTK 3) shows its desktop to AT-SPI as one frame with no children: Caja
+    # (MATE's file manager, GTK 3) draws the desktop whose icons the checks read.
+    linux_lean+=(caja)
     ;;
 esac
 

@@ -1104,36 +1104,71 @@ def check_featherpad_qt_kinds():
     return "%d objects read as above" % len(lines)
 
 
+def release():
+    """The code name of the release the session runs on: "bookworm" (Debian 12), "trixie" (13)."""
+    try:
+        for line in open("/etc/os-release"):
+            if line.startswith("VERSION_CODENAME="):
+                return line.split("=", 1)[1].strip().strip('"')
+    except OSError:
+        pass
+    return ""
+
+
+def desktop_file_manager(profile):
+    """The file manager that draws the desktop and shows its icons through AT-SPI. On Debian 12,
+    PCManFM 1.3 (GTK 2, through its accessibility modules): the icons are the desktop window's
+    children. PCManFM 1.4 of Debian 13 (GTK 3) shows its desktop as one frame with no children,
+    so there Caja (MATE's file manager, GTK 3) draws it: its icons are the children of a
+    layered pane, as GTK 2's icon views show theirs."""
+    if release() == "bookworm":
+        return Program(["pcmanfm", "--desktop", "--profile", profile], "pcmanfm",
+                       env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    return Program(["caja", "--no-default-window", "--force-desktop"], "caja", env={"GSETTINGS_BACKEND": "memory"})
+
+
+def desktop_icons(fm, names, timeout=10):
+    """The desktop window and the icons it shows of the names, {name: (object, index among its
+    container's children)}, once all are there or the time is up."""
+    end = time.monotonic() + timeout
+    while True:
+        top = fm.app().get_child_at_index(0)
+        panes = [top] if fm.app_name == "pcmanfm" else [
+            o for o in fm.find(lambda o: has_role(o, "layered pane"), 1)]
+        found = {}
+        for pane in panes:
+            for i in range(pane.get_child_count()):
+                o = pane.get_child_at_index(i)
+                if o and o.get_name() in names:
+                    found[o.get_name()] = (o, i)
+        if len(found) == len(names) or time.monotonic() > end:
+            return top, found
+        time.sleep(0.3)
+
+
 def check_desktop_icons_of_a_file_manager():
-    """PCManFM drawing the desktop (GTK 2, through its accessibility modules) from a Desktop
-    folder of three entries: each icon read by its name and index in a window of type
-    "desktop", the empty desktop as no icon."""
+    """A file manager drawing the desktop (desktop_file_manager) from a Desktop folder of three
+    entries: each icon read by its name and index in a window of type "desktop", the empty
+    desktop as no icon."""
     desktop = os.path.join(os.environ["HOME"], "Desktop")
     os.makedirs(os.path.join(desktop, "Photos"), exist_ok=True)
     for name in ("Letter to Anna.txt", "Shopping list.txt"):
         open(os.path.join(desktop, name), "w").close()
-    fm = Program(["pcmanfm", "--desktop", "--profile", "orvella-check"], "pcmanfm",
-                 env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    fm = desktop_file_manager("orvella-check")
     look = None
     lines = []
     try:
-        # The icons are the desktop window's children (not marked as showing).
-        end = time.monotonic() + 10
-        while True:
-            top = fm.app().get_child_at_index(0)
-            items = [o for o in (top.get_child_at_index(i) for i in range(top.get_child_count()))
-                     if o.get_name() in ("Photos", "Letter to Anna.txt", "Shopping list.txt")]
-            if len(items) == 3 or time.monotonic() > end:
-                break
-            time.sleep(0.3)
-        expect(len(items) == 3, "the desktop shows %d of the three entries" % len(items))
+        # The icons are not marked as showing: found among their container's children.
+        top, found = desktop_icons(fm, ("Photos", "Letter to Anna.txt", "Shopping list.txt"))
+        items = sorted(found.values(), key=lambda e: e[1])
+        expect(len(items) == 3, "%s's desktop shows %d of the three entries" % (fm.app_name, len(items)))
         look = Lookups()
-        for index, item in enumerate(items):
+        for item, index in items:
             a = look.at(*middle(item))
             expect_read(a, "icon %r" % item.get_name(), kind="icon", name=item.get_name(), window_type="desktop",
                         entry__index=index)
             lines.append("%-24s %s" % ("desktop icon", heard(a)))
-        x, y, w, h = box(fm.app().get_child_at_index(0))
+        x, y, w, h = box(top)
         a = look.at(x + w // 2, y + h - 10)
         expect_read(a, "the empty desktop", kind="icon", window_type="desktop", entry__index=-1)
         lines.append("%-24s %s" % ("the empty desktop", heard(a)))
@@ -1143,7 +1178,7 @@ def check_desktop_icons_of_a_file_manager():
         fm.stop()
     for l in lines:
         print("      " + l, flush=True)
-    return "%d icons and the empty desktop read as above" % len(items)
+    return "%d icons of %s's desktop and the empty desktop read as above" % (len(items), fm.app_name)
 
 
 def check_identification_cost_over_the_widget_factory():
@@ -1551,7 +1586,7 @@ CHECKS = [
 ] + journeys.checks(sys.modules[__name__]) + [
     ("widget factory: each kind read", check_widget_factory_kinds),
     ("FeatherPad (Qt 5): each kind read", check_featherpad_qt_kinds),
-    ("desktop icons of a file manager (GTK 2)", check_desktop_icons_of_a_file_manager),
+    ("desktop icons of a file manager", check_desktop_icons_of_a_file_manager),
     ("identification cost over the widget factory", check_identification_cost_over_the_widget_factory),
     ("lookup over a program that vanished", check_lookup_over_a_program_that_vanished),
     ("a dock window (a panel) is told apart", check_a_panel_window_is_told_apart),

@@ -754,7 +754,8 @@ def featherpad_heard():
 
 
 def desktop_icons_heard():
-    """The desktop's icons that PCManFM draws (GTK 2), through the whole program: "Desktop, "
+    """The desktop's icons that a file manager draws (PCManFM on Debian 12, Caja on Debian 13:
+    checks.desktop_file_manager), through the whole program: "Desktop, "
     before the first icon's name, NewIcon on each icon, OffIcon and "Desktop" on the empty
     desktop between them, as over the Windows desktop."""
     # PCManFM's desktop (GTK 2) crashes as it starts when any program that follows the
@@ -765,19 +766,13 @@ def desktop_icons_heard():
     os.makedirs(os.path.join(desktop, "Photos"), exist_ok=True)
     for name in ("Letter to Anna.txt", "Shopping list.txt"):
         open(os.path.join(desktop, name), "w").close()
-    fm = H.Program(["pcmanfm", "--desktop", "--profile", "orvella-journey"], "pcmanfm",
-                   env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    fm = H.desktop_file_manager("orvella-journey")
     heard = []
     try:
         run = STATE["run"] = Orvella()
         ready(run)
-        end = time.monotonic() + 10
-        while True:
-            top = fm.app().get_child_at_index(0)
-            items = {o.get_name(): o for o in (top.get_child_at_index(i) for i in range(top.get_child_count()))}
-            if {"Photos", "Letter to Anna.txt"} <= set(items) or time.monotonic() > end:
-                break
-            time.sleep(0.3)
+        top, found = H.desktop_icons(fm, ("Photos", "Letter to Anna.txt"))
+        items = {name: o for name, (o, _) in found.items()}
         H.expect("Photos" in items and "Letter to Anna.txt" in items, "the desktop shows %r" % sorted(items))
         x, y, w, h = H.box(top)
         rest_then(*H.centre(H.widget("button", "Play")))
@@ -879,7 +874,7 @@ def checks(helpers):
         # Ends the widget factory.
         ("orvella: an open menu's item", open_menu_item),
         ("orvella: FeatherPad (Qt 5) heard", featherpad_heard),
-        ("orvella: the desktop's icons (PCManFM)", desktop_icons_heard),
+        ("orvella: the desktop's icons", desktop_icons_heard),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),
         ("orvella: no synthesizer, the MIDI question", no_synthesizer),
         ("orvella: no speech server, said so, the end", no_speech_server),
