@@ -73,7 +73,9 @@ trap 'exit 130' INT TERM
 if [ ! -f "$made" ]; then
   [ -z "$(mounts_under "$root")" ] || { echo "in-root: something is mounted under $root: not removing it" >&2; exit 1; }
   rm -rf --one-file-system "$root"
+  # A root for tests needs no writes made safe against power cuts: dpkg skips its syncs.
   mkdir -p "$root/etc/dpkg/dpkg.cfg.d"
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/orvella-unsafe-io"
   echo "in-root: making a Debian $release root in $root (debootstrap minbase) ..." >&2
   start=$SECONDS
   bootstrap=(debootstrap --variant=minbase "$release" "$root" "$mirror")

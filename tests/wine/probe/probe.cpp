@@ -28,6 +28,7 @@
 #include <oleauto.h>
 #include <richedit.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <iostream>
@@ -455,7 +456,10 @@ std::string Run(const std::vector<std::string>& a) {
       ShowWindow(w, SW_RESTORE);
       BringWindowToTop(w);
       BOOL ok = SetForegroundWindow(w);
-      return std::string("{\"ok\":") + (ok ? "true" : "false") + "}";
+      // Wine's X11 driver keeps each top-level window's X window in this property: the
+      // journeys give it the X input focus, which no window manager gives here.
+      const auto xid = reinterpret_cast<std::uintptr_t>(GetPropW(w, L"__wine_x11_whole_window"));
+      return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"xid\":" + Num(static_cast<long long>(xid)) + "}";
     }
     if (c == "close" && a.size() == 2) {
       BOOL ok = PostMessageW(ToHwnd(a[1]), WM_CLOSE, 0, 0);
