@@ -495,13 +495,18 @@ def role_of(word):
 ROLE_WORDS = ("push button", "toggle button", "check box", "radio button", "label", "slider", "spin button",
               "table cell", "table", "text", "scroll bar", "combo box", "page tab", "menu", "menu item",
               "check menu item", "menu bar", "separator", "list item", "list", "layered pane", "icon",
-              "status bar", "frame", "window", "entry", "filler", "panel")
+              "status bar", "frame", "window", "entry", "filler", "panel", "unknown")
 
 
 def role_word(number):
     """The word for a role number, as role_of takes it: PUSH_BUTTON is "push button"."""
     words = {role_of(w): w for w in ROLE_WORDS}
-    return words.get(int(number), "role %d" % int(number))
+    if int(number) in words:
+        return words[int(number)]
+    try:
+        return atspi().Role(int(number)).value_nick.replace("-", " ")
+    except ValueError:
+        return "role %d" % int(number)
 
 
 def has_role(o, *words):
