@@ -114,10 +114,18 @@ class Probe:
     """probe.exe in serve mode: one command a line, one JSON answer a line."""
 
     def __init__(self, exe):
-        self.proc = subprocess.Popen(["wine", exe, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.exe = exe
+        self.start()
+
+    def start(self):
+        self.proc = subprocess.Popen(["wine", self.exe, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1)
 
     def __call__(self, *words):
+        # A probe that ended fails the journey that saw it end; the next command starts another,
+        # so that the journeys after it still run.
+        if self.proc.poll() is not None:
+            self.start()
         line = " ".join('"%s"' % w if (" " in str(w) or not str(w)) else str(w) for w in words)
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
