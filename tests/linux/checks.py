@@ -1238,6 +1238,26 @@ def spoken_since(t0):
             for e in tap_events(t0) if e["cmd"] == "SPEAK"]
 
 
+# What Orca says over the panel, by Orca's major version, as each was heard: Orca 43.1 (Debian
+# 12) and Orca 48.1 (Debian 13), which says "button" for a push button and ends a frame's and a
+# menu's name with no full stop.
+ORCA_PANEL_WORDS = {
+    43: ["Orvella Control Center frame.", "Melody Format push button.", "Instrument Preset push button.",
+         "Midi menu.", "Midi On/Off check menu item checked.", "Mouse Instrument Preset."],
+    48: ["Orvella Control Center frame", "Melody Format button.", "Instrument Preset button.",
+         "Midi menu", "Midi On/Off check menu item checked.", "Mouse Instrument Preset."],
+}
+
+
+def orca_version():
+    """Orca's major version, as ORCA_PANEL_WORDS has it: the one heard that is nearest below."""
+    out = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
+    digits = "".join(c if c.isdigit() or c == "." else " " for c in out).split()
+    major = int(digits[0].split(".")[0]) if digits else 0
+    known = [v for v in sorted(ORCA_PANEL_WORDS) if v <= major]
+    return known[-1] if known else min(ORCA_PANEL_WORDS)
+
+
 def check_orca_reads_the_panel_by_keyboard():
     prefs = os.path.join(RUN, "orca-prefs")
     os.makedirs(prefs, exist_ok=True)
@@ -1265,8 +1285,7 @@ def check_orca_reads_the_panel_by_keyboard():
         except subprocess.TimeoutExpired:
             orca.kill()
             orca.wait()
-    want = ["Orvella Control Center frame.", "Melody Format push button.", "Instrument Preset push button.",
-            "Midi menu.", "Midi On/Off check menu item checked.", "Mouse Instrument Preset."]
+    want = ORCA_PANEL_WORDS[orca_version()]
     at = 0
     for text in said:
         if at < len(want) and text == want[at]:
