@@ -112,7 +112,7 @@ fi
 
 # 3. The command, inside: in a private mount namespace, or by chroot alone.
 script="cd /orvella && export HOME=/root LANG=C.UTF-8 && apt-get update -q >/dev/null &&
-  DEBIAN_FRONTEND=noninteractive apt-get -y -q dist-upgrade >/dev/null && exec ./run \"\$@\""
+  DEBIAN_FRONTEND=noninteractive apt-get -y -q -o Dpkg::Use-Pty=0 dist-upgrade >/dev/null && exec ./run \"\$@\""
 if [ "$private" = 1 ]; then
   unshare --mount --propagation private /bin/sh -ec '
     mount -t proc proc "$0/proc"
