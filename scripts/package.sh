@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the packages people install, in dist/, each with its SHA-256 sum beside it
-# (NAME.sha256, as sha256sum -c reads it):
+# (NAME.sha256, as sha256sum -c reads it, after a comment line naming the release and the
+# compiler that built it: another release's compilers make other bytes):
 #   scripts/package.sh [KIND...]    windows: dist/Orvella-VERSION-windows.zip
-#                                   deb: dist/orvella_VERSION-REVISION_amd64.deb (Debian 12)
+#                                   deb: dist/orvella_VERSION-REVISION_amd64.deb (built on
+#                                   Debian 12, it installs on Debian 12 and Debian 13)
 #                                   (both when no kind is named)
 # Each kind is a function package_KIND that builds what it needs, leaves one file in dist/,
 # shows what it holds and names it in $made; the sums are shared. dist/ holds the packages of
@@ -60,6 +62,7 @@ package_windows() {
   (cd "$stage" && TZ=UTC zip -q -X -9 "$dist/$name" Orvella64.exe Orvella32.exe README.txt LICENSE.txt CHANGELOG.txt)
   TZ=UTC unzip -l "$dist/$name"
   made="$made $name"
+  compiler_of[$name]="$(x86_64-w64-mingw32-g++ --version | head -n 1) and $(i686-w64-mingw32-g++ --version | head -n 1)"
 }
 
 # --- the Debian package -------------------------------------------------------------------
@@ -68,7 +71,10 @@ package_windows() {
 # the programs link, dpkg-gencontrol writes the control file, dpkg-deb builds, lintian checks.
 # What a Debian package needs beyond the build lives in packaging/debian: the control file's
 # template and the Debian change log. The package's version is the project's, with the
-# revision from that change log ("-1" for the first package of a version).
+# revision from that change log ("-1" for the first package of a version). The package users
+# take is built on Debian 12 and installs on Debian 12 and 13 (the libraries it links keep their
+# names' promises there); one built on a later release needs that release's libraries
+# (Debian 13's t64 names, its libc and libstdc++), so its revision says which: "-1+deb13".
 
 # LICENSE as /usr/share/doc/orvella/copyright, in Debian's machine-readable format: the
 # license's text (after its title and copyright line) indented, blank lines as " .".
@@ -129,6 +135,12 @@ package_deb() {
       "is $version: add an entry for $version-1 at its top" >&2
     exit 1
   fi
+  local release_number
+  release_number=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+  case "$release_number" in
+    '' | 12) ;;
+    *) debversion=$debversion+deb$release_number ;;
+  esac
   arch=$(dpkg --print-architecture)
   name=orvella_${debversion}_$arch.deb
 
@@ -153,7 +165,7 @@ package_deb() {
   (
     cd "$src"
     dpkg-shlibdeps -Tdebian/substvars "$tree/usr/bin/orvella" "$tree/usr/lib/orvella/orvella-atspi"
-    dpkg-gencontrol -porvella -P"$tree" -Tdebian/substvars
+    dpkg-gencontrol -porvella -P"$tree" -Tdebian/substvars -v"$debversion"
   )
   (cd "$tree" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
 
@@ -175,8 +187,10 @@ package_deb() {
   if [ -s "$stage/lintian.txt" ]; then sed 's/^/  /' "$stage/lintian.txt"; else echo "  nothing to report"; fi
   [ "$rc" -eq 0 ] || { echo "package: lintian found errors in $name (see above)" >&2; exit 1; }
   made="$made $name"
+  compiler_of[$name]=$(c++ --version | head -n 1)
 }
 
+declare -A compiler_of  # each package's compilers, as the first line of its sum names them
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(windows deb)
 for kind in "${kinds[@]}"; do
@@ -187,8 +201,13 @@ for kind in "${kinds[@]}"; do
   esac
 done
 
+# The release this machine runs, as the sums name it: "Debian GNU/Linux 12 (bookworm)".
+built_on=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-an unknown system}")
 cd "$dist"
 for name in $made; do
-  sha256sum "$name" >"$name.sha256"
-  echo "made dist/$name ($(stat -c %s "$name") bytes), SHA-256 $(cut -d' ' -f1 "$name.sha256")"
+  {
+    echo "# $name built on $built_on with ${compiler_of[$name]}"
+    sha256sum "$name"
+  } >"$name.sha256"
+  echo "made dist/$name ($(stat -c %s "$name") bytes) on $built_on, SHA-256 $(sha256sum "$name" | cut -d' ' -f1)"
 done

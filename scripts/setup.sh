@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's archive, when it is missing.
 #   scripts/setup.sh core      compiler, CMake, Ninja, GoogleTest, Google Benchmark, JSON
-#   scripts/setup.sh clang     clang with its sanitizer and libFuzzer runtimes (the sanitizer build)
+#   scripts/setup.sh clang     clang with its sanitizer and libFuzzer runtimes (the sanitizer build;
+#                              libclang-rt-dev is the runtime of the release's default clang:
+#                              clang 14 on Debian 12, clang 19 on Debian 13)
 #   scripts/setup.sh sound     the demo's sound track and picture: FluidSynth and a General
 #                              MIDI sound font, espeak-ng, cairo and a font
 #   scripts/setup.sh windows   the mingw-w64 cross compilers
@@ -10,15 +12,19 @@
 #                              its checks run on (Xvfb, D-Bus, AT-SPI, PulseAudio,
 #                              speech-dispatcher with espeak-ng, openbox, xdotool, Orca),
 #                              and the programs of others that its checks read
-#                              (gtk3-widget-factory, FeatherPad for Qt 5, PCManFM's desktop
-#                              icons for GTK 2, without its recommended file system services)
+#                              (gtk3-widget-factory, FeatherPad (Qt 5 on Debian 12, Qt 6 on
+#                              Debian 13), PCManFM's desktop icons (GTK 2 on Debian 12, GTK 3 on
+#                              Debian 13; on Debian 13 also Caja, whose desktop icons AT-SPI
+#                              shows), without their recommended file system services)
 #   scripts/setup.sh package   what the packages are made and checked with (zip; dpkg-dev, lintian,
 #                              desktop-file-utils; debootstrap for the clean root the .deb is tried in)
 # It prints one line per group it installs; apt's own output goes to build/logs/setup.log.
+# The same names serve Debian 12 (bookworm) and Debian 13 (trixie); where the two releases
+# name a package differently, the release's own list below adds it.
 set -euo pipefail
 
 core=(g++ cmake ninja-build libgtest-dev libbenchmark-dev nlohmann-json3-dev)
-clang=(clang libclang-rt-14-dev)
+clang=(clang libclang-rt-dev)
 sound=(pkg-config libfluidsynth-dev timgm6mb-soundfont libespeak-ng-dev libcairo2-dev fonts-dejavu-core)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
 wine=(wine wine64 xvfb xdotool python3 make)
@@ -26,8 +32,22 @@ linux=(pkg-config libx11-dev libxi-dev libxtst-dev libgtk-3-dev libatspi2.0-dev 
        timgm6mb-soundfont libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
        xvfb xdotool dbus pulseaudio pulseaudio-utils openbox python3 python3-gi gir1.2-gtk-3.0
        gir1.2-atspi-2.0 orca gtk-3-examples featherpad libxtst6 nlohmann-json3-dev)
-linux_lean=(pcmanfm libgail-common libatk-adaptor)
+linux_lean=(pcmanfm libatk-adaptor)
 package=(zip unzip dpkg-dev lintian desktop-file-utils debootstrap)
+
+# The release this machine runs (its code name), and the names only that release has.
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+case "$release" in
+  bookworm)
+    # GTK 2's accessibility module, through which PCManFM 1.3 shows its desktop icons.
+    linux_lean+=(libgail-common)
+    ;;
+  trixie)
+    # PCManFM 1.4 (GTK 3) shows its desktop to AT-SPI as one frame with no children: Caja
+    # (MATE's file manager, GTK 3) draws the desktop whose icons the checks read.
+    linux_lean+=(caja)
+    ;;
+esac
 
 logs="$(cd "$(dirname "$0")/.." && pwd)/build/logs"
 log="$logs/setup.log"

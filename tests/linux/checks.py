@@ -499,6 +499,38 @@ def atspi():
     return Atspi
 
 
+# Roles are compared by AT-SPI's number, named here as Orvella names them ("push button"):
+# the enumeration's names stay where AT-SPI's display names change between releases (libatspi
+# 2.46 of Debian 12 shows PUSH_BUTTON as "push button", 2.56 of Debian 13 as "button").
+def role_of(word):
+    """AT-SPI's number for a role word: "push button" is PUSH_BUTTON."""
+    return int(getattr(atspi().Role, word.upper().replace(" ", "_")))
+
+
+# The words the checks name and show roles by (the enumeration's own nicknames changed too:
+# 2.56 calls PUSH_BUTTON "button").
+ROLE_WORDS = ("push button", "toggle button", "check box", "radio button", "label", "slider", "spin button",
+              "table cell", "table", "text", "scroll bar", "combo box", "page tab", "menu", "menu item",
+              "check menu item", "menu bar", "separator", "list item", "list", "layered pane", "icon",
+              "status bar", "frame", "window", "entry", "filler", "panel", "unknown")
+
+
+def role_word(number):
+    """The word for a role number, as role_of takes it: PUSH_BUTTON is "push button"."""
+    words = {role_of(w): w for w in ROLE_WORDS}
+    if int(number) in words:
+        return words[int(number)]
+    try:
+        return atspi().Role(int(number)).value_nick.replace("-", " ")
+    except ValueError:
+        return "role %d" % int(number)
+
+
+def has_role(o, *words):
+    """Whether an accessible object's role is one of the words'."""
+    return int(o.get_role()) in {role_of(w) for w in words}
+
+
 def find_app(pid, timeout=10):
     Atspi = atspi()
     end = time.monotonic() + timeout
@@ -668,7 +700,7 @@ def check_lookup_names_a_button_and_its_role():
         p.stop()
     play = seen[("button", "Play")]
     expect(play and play["status"] == "found", "nothing found over Play: %r" % play)
-    expect(play["name"] == "Play" and play["role_name"] == "push button", "Play is %r" % play)
+    expect(play["name"] == "Play" and play["role"] == role_of("push button"), "Play is %r" % play)
     expect(play["window"] == "Orvella Linux Target", "the window is %r" % play["window"])
     expect(play["pid"] == layout()["pid"], "the process is %r" % play["pid"])
     rewind = seen[("button", "Rewind")]
@@ -676,12 +708,12 @@ def check_lookup_names_a_button_and_its_role():
     entry = seen[("entry", "Name")]
     expect(entry["value"] == "Hello entry", "the entry is %r" % entry)
     label = seen[("label", "Ready to play")]
-    expect(label["name"] == "Ready to play" and label["role_name"] == "label", "the label is %r" % label)
+    expect(label["name"] == "Ready to play" and label["role"] == role_of("label"), "the label is %r" % label)
     row = seen[("row", "Cherry")]
     expect(desk and desk["status"] == "no-window", "the bare desktop gave %r" % desk)
     return "Play: %s %r in %r; entry %s %r; label; row %s %r; desktop %s" % (
-        play["role_name"], play["name"], play["window"], entry["role_name"], entry["value"],
-        row["role_name"], row["name"], desk["status"])
+        role_word(play["role"]), play["name"], play["window"], role_word(entry["role"]), entry["value"],
+        role_word(row["role"]), row["name"], desk["status"])
 
 
 def check_lookup_reads_a_label_and_the_end_of_a_text():
@@ -808,7 +840,7 @@ class Program:
         return None
 
     def showing(self):
-        return bool(self.find(lambda o: o.get_role_name() in ("frame", "window"), 1))
+        return bool(self.find(lambda o: has_role(o, *("frame", "window")), 1))
 
     def find(self, pred, limit=1):
         """Showing objects, depth first, for which pred(object) holds."""
@@ -840,7 +872,7 @@ class Program:
         return found
 
     def object(self, role, name=None, nth=0):
-        objs = self.find(lambda o: o.get_role_name() == role and (name is None or o.get_name() == name), nth + 1)
+        objs = self.find(lambda o: has_role(o, role) and (name is None or o.get_name() == name), nth + 1)
         expect(len(objs) > nth, "%s has no showing %s %r" % (self.app_name, role, name))
         return objs[nth]
 
@@ -892,7 +924,7 @@ class Lookups:
 
 def heard(a):
     """One line of what the helper read, as the checks print it."""
-    parts = [a["kind"], repr(a["name"]), a["role_name"]]
+    parts = [a["kind"], repr(a["name"]), role_word(a["role"])]
     if a["name_from"] != "own":
         parts.append("name from " + a["name_from"])
     if a["checked"] != -1:
@@ -908,7 +940,12 @@ def heard(a):
 
 
 def expect_read(a, what, **want):
+    """The answer's fields as wanted; role="push button" compares the role's number."""
     for k, v in want.items():
+        if k == "role":
+            expect(a["role"] == role_of(v), "%s: the role is %s (%r), not %s (%s)" % (
+                what, role_word(a["role"]), a["role_name"], v, heard(a)))
+            continue
         got = a
         for part in k.split("__"):
             got = got[part] if got is not None else None
@@ -951,13 +988,13 @@ def check_widget_factory_kinds():
 
         click(wf.object("radio button", "Page 1"))
         St = atspi().StateType
-        boxes = wf.find(lambda o: o.get_role_name() == "check box" and o.get_name() == "checkbutton", 3)
+        boxes = wf.find(lambda o: has_role(o, "check box") and o.get_name() == "checkbutton", 3)
         states = [2 if b.get_state_set().contains(St.INDETERMINATE) else 1 if b.get_state_set().contains(St.CHECKED)
                   else 0 for b in boxes]
         expect(sorted(states) == [0, 1, 2], "the check boxes are %r, not one of each state" % states)
         for b, state in zip(boxes, states):
-            read("check box", middle(b), kind="button", name="checkbutton", role_name="check box", checked=state)
-        toggles = wf.find(lambda o: o.get_role_name() == "toggle button" and o.get_name() == "togglebutton", 4)
+            read("check box", middle(b), kind="button", name="checkbutton", role="check box", checked=state)
+        toggles = wf.find(lambda o: has_role(o, "toggle button") and o.get_name() == "togglebutton", 4)
         pressed = [t.get_state_set().contains(atspi().StateType.CHECKED) or
                    t.get_state_set().contains(atspi().StateType.PRESSED) for t in toggles]
         expect(True in pressed and False in pressed, "the toggle buttons are all alike: %r" % pressed)
@@ -968,22 +1005,22 @@ def check_widget_factory_kinds():
         expect_read(spin, "spin button", text__line="50")
         combo = wf.object("combo box", nth=0)
         entry = next(c for c in (combo.get_child_at_index(i) for i in range(combo.get_child_count()))
-                     if c.get_role_name() == "text")
+                     if has_role(c, "text"))
         point, line, word = text_point(entry, 3)
         read("entry (by boxes)", point, kind="text", text__offset=3, text__line=line, text__word=word,
              value="comboboxentry")
         table = wf.object("table")
         cells = [table.get_child_at_index(i) for i in range(table.get_child_count())]
-        named = [c for c in cells if c.get_role_name() == "table cell" and c.get_name()]
+        named = [c for c in cells if has_role(c, "table cell") and c.get_name()]
         read("table cell, row 1", middle(named[0]), kind="list-entry", name=named[0].get_name(), entry__index=0,
              entry__first_visible=0)
         read("table cell, row 2", middle(named[2]), kind="list-entry", name=named[2].get_name(), entry__index=1)
         tx, ty, tw, th = box(table)
         read("table below its rows", (tx + tw // 3, ty + th - 8), kind="list-entry", entry__index=-1)
-        bars = wf.find(lambda o: o.get_role_name() == "scroll bar", 4)
+        bars = wf.find(lambda o: has_role(o, "scroll bar"), 4)
         expect(bars, "no scroll bar showing")
         read("scroll bar (overlay)", middle(bars[0]), kind="scroll-bar")
-        view = wf.find(lambda o: o.get_role_name() == "text" and o.get_state_set().contains(
+        view = wf.find(lambda o: has_role(o, "text") and o.get_state_set().contains(
             atspi().StateType.MULTI_LINE), 1)
         expect(view, "no text view showing")
         for offset in (40, 47, 140):
@@ -993,22 +1030,22 @@ def check_widget_factory_kinds():
 
         click(wf.object("radio button", "Page 2"))
         read("tool bar button", middle(wf.object("push button", "New")), kind="button", name="New",
-             role_name="push button")
-        read("label", middle(wf.object("label", "Left")), kind="other", name="Left", role_name="label")
+             role="push button")
+        read("label", middle(wf.object("label", "Left")), kind="other", name="Left", role="label")
         file_menu = wf.object("menu", "File")
-        read("menu bar title", middle(file_menu), kind="menu-item", name="File", role_name="menu")
+        read("menu bar title", middle(file_menu), kind="menu-item", name="File", role="menu")
         click(file_menu)
         try:
             items = [file_menu.get_child_at_index(i) for i in range(file_menu.get_child_count())]
             save_as = next(i for i in items if i.get_name() == "Save As")
-            sep = next(i for i in items if i.get_role_name() == "separator")
-            read("open menu item", middle(save_as), kind="menu-item", name="Save As", role_name="menu item",
+            sep = next(i for i in items if has_role(i, "separator"))
+            read("open menu item", middle(save_as), kind="menu-item", name="Save As", role="menu item",
                  window_type="popup_menu")
-            read("open menu separator", middle(sep), kind="menu-item", name="", role_name="separator")
+            read("open menu separator", middle(sep), kind="menu-item", name="", role="separator")
         finally:
             xdotool("key", "Escape")
             time.sleep(0.4)
-        rows = wf.find(lambda o: o.get_role_name() == "list item", 8)
+        rows = wf.find(lambda o: has_role(o, "list item"), 8)
         expect(len(rows) >= 3, "the list box has %d rows showing" % len(rows))
         read("list box row 1", middle(rows[0]), kind="list-entry", name="Row 1", entry__index=0,
              entry__first_visible=0)
@@ -1026,13 +1063,13 @@ def check_widget_factory_kinds():
         end = time.monotonic() + 5
         icons = []
         while True:  # the icon view fills itself when it is idle
-            panes = wf.find(lambda o: o.get_role_name() == "layered pane", 1)
+            panes = wf.find(lambda o: has_role(o, "layered pane"), 1)
             if panes:
                 px, py, pw, ph = box(panes[0])
                 for i in range(min(panes[0].get_child_count(), 8)):
                     c = panes[0].get_child_at_index(i)
                     cx, cy, cw, ch = box(c)
-                    if c.get_role_name() == "icon" and cw > 0 and px <= cx and cx + cw <= px + pw and py <= cy:
+                    if has_role(c, "icon") and cw > 0 and px <= cx and cx + cw <= px + pw and py <= cy:
                         icons.append(c)
             if len(icons) >= 2 or time.monotonic() > end:
                 break
@@ -1068,7 +1105,7 @@ def check_featherpad_qt_kinds():
 
         file_menu = fp.object("menu item", "File")
         read("menu bar item", middle(file_menu), kind="menu-item", name="File")
-        read("tab", middle(fp.object("page tab", "sample.txt")), kind="other", name="sample.txt", role_name="page tab")
+        read("tab", middle(fp.object("page tab", "sample.txt")), kind="other", name="sample.txt", role="page tab")
         read("check box", middle(fp.object("check box")), kind="button", checked=0)
         text = fp.object("text")
         tx, ty, tw, th = box(text)
@@ -1089,36 +1126,71 @@ def check_featherpad_qt_kinds():
     return "%d objects read as above" % len(lines)
 
 
+def release():
+    """The code name of the release the session runs on: "bookworm" (Debian 12), "trixie" (13)."""
+    try:
+        for line in open("/etc/os-release"):
+            if line.startswith("VERSION_CODENAME="):
+                return line.split("=", 1)[1].strip().strip('"')
+    except OSError:
+        pass
+    return ""
+
+
+def desktop_file_manager(profile):
+    """The file manager that draws the desktop and shows its icons through AT-SPI. On Debian 12,
+    PCManFM 1.3 (GTK 2, through its accessibility modules): the icons are the desktop window's
+    children. PCManFM 1.4 of Debian 13 (GTK 3) shows its desktop as one frame with no children,
+    so there Caja (MATE's file manager, GTK 3) draws it: its icons are the children of a
+    layered pane, as GTK 2's icon views show theirs."""
+    if release() == "bookworm":
+        return Program(["pcmanfm", "--desktop", "--profile", profile], "pcmanfm",
+                       env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    return Program(["caja", "--no-default-window", "--force-desktop"], "caja", env={"GSETTINGS_BACKEND": "memory"})
+
+
+def desktop_icons(fm, names, timeout=10):
+    """The desktop window and the icons it shows of the names, {name: (object, index among its
+    container's children)}, once all are there or the time is up."""
+    end = time.monotonic() + timeout
+    while True:
+        top = fm.app().get_child_at_index(0)
+        panes = [top] if fm.app_name == "pcmanfm" else [
+            o for o in fm.find(lambda o: has_role(o, "layered pane"), 1)]
+        found = {}
+        for pane in panes:
+            for i in range(pane.get_child_count()):
+                o = pane.get_child_at_index(i)
+                if o and o.get_name() in names:
+                    found[o.get_name()] = (o, i)
+        if len(found) == len(names) or time.monotonic() > end:
+            return top, found
+        time.sleep(0.3)
+
+
 def check_desktop_icons_of_a_file_manager():
-    """PCManFM drawing the desktop (GTK 2, through its accessibility modules) from a Desktop
-    folder of three entries: each icon read by its name and index in a window of type
-    "desktop", the empty desktop as no icon."""
+    """A file manager drawing the desktop (desktop_file_manager) from a Desktop folder of three
+    entries: each icon read by its name and index in a window of type "desktop", the empty
+    desktop as no icon."""
     desktop = os.path.join(os.environ["HOME"], "Desktop")
     os.makedirs(os.path.join(desktop, "Photos"), exist_ok=True)
     for name in ("Letter to Anna.txt", "Shopping list.txt"):
         open(os.path.join(desktop, name), "w").close()
-    fm = Program(["pcmanfm", "--desktop", "--profile", "orvella-check"], "pcmanfm",
-                 env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    fm = desktop_file_manager("orvella-check")
     look = None
     lines = []
     try:
-        # The icons are the desktop window's children (not marked as showing).
-        end = time.monotonic() + 10
-        while True:
-            top = fm.app().get_child_at_index(0)
-            items = [o for o in (top.get_child_at_index(i) for i in range(top.get_child_count()))
-                     if o.get_name() in ("Photos", "Letter to Anna.txt", "Shopping list.txt")]
-            if len(items) == 3 or time.monotonic() > end:
-                break
-            time.sleep(0.3)
-        expect(len(items) == 3, "the desktop shows %d of the three entries" % len(items))
+        # The icons are not marked as showing: found among their container's children.
+        top, found = desktop_icons(fm, ("Photos", "Letter to Anna.txt", "Shopping list.txt"))
+        items = sorted(found.values(), key=lambda e: e[1])
+        expect(len(items) == 3, "%s's desktop shows %d of the three entries" % (fm.app_name, len(items)))
         look = Lookups()
-        for index, item in enumerate(items):
+        for item, index in items:
             a = look.at(*middle(item))
             expect_read(a, "icon %r" % item.get_name(), kind="icon", name=item.get_name(), window_type="desktop",
                         entry__index=index)
             lines.append("%-24s %s" % ("desktop icon", heard(a)))
-        x, y, w, h = box(fm.app().get_child_at_index(0))
+        x, y, w, h = box(top)
         a = look.at(x + w // 2, y + h - 10)
         expect_read(a, "the empty desktop", kind="icon", window_type="desktop", entry__index=-1)
         lines.append("%-24s %s" % ("the empty desktop", heard(a)))
@@ -1128,7 +1200,7 @@ def check_desktop_icons_of_a_file_manager():
         fm.stop()
     for l in lines:
         print("      " + l, flush=True)
-    return "%d icons and the empty desktop read as above" % len(items)
+    return "%d icons of %s's desktop and the empty desktop read as above" % (len(items), fm.app_name)
 
 
 def check_identification_cost_over_the_widget_factory():
@@ -1141,7 +1213,7 @@ def check_identification_cost_over_the_widget_factory():
         roles = {"push button", "toggle button", "check box", "radio button", "label", "slider", "spin button",
                  "table cell", "text", "scroll bar", "combo box", "page tab"}
         points = []
-        for o in wf.find(lambda o: o.get_role_name() in roles, 200):
+        for o in wf.find(lambda o: has_role(o, *roles), 200):
             x, y, w, h = box(o)
             if w > 2 and h > 2 and 0 <= x + w // 2 < 1600 and 0 <= y + h // 2 < 1200:
                 points.append((x + w // 2, y + h // 2))
@@ -1183,6 +1255,26 @@ def spoken_since(t0):
             for e in tap_events(t0) if e["cmd"] == "SPEAK"]
 
 
+# What Orca says over the panel, by Orca's major version, as each was heard: Orca 43.1 (Debian
+# 12) and Orca 48.1 (Debian 13), which says "button" for a push button and ends a frame's and a
+# menu's name with no full stop.
+ORCA_PANEL_WORDS = {
+    43: ["Orvella Control Center frame.", "Melody Format push button.", "Instrument Preset push button.",
+         "Midi menu.", "Midi On/Off check menu item checked.", "Mouse Instrument Preset."],
+    48: ["Orvella Control Center frame", "Melody Format button.", "Instrument Preset button.",
+         "Midi menu", "Midi On/Off check menu item checked.", "Mouse Instrument Preset."],
+}
+
+
+def orca_version():
+    """Orca's major version, as ORCA_PANEL_WORDS has it: the one heard that is nearest below."""
+    out = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
+    digits = "".join(c if c.isdigit() or c == "." else " " for c in out).split()
+    major = int(digits[0].split(".")[0]) if digits else 0
+    known = [v for v in sorted(ORCA_PANEL_WORDS) if v <= major]
+    return known[-1] if known else min(ORCA_PANEL_WORDS)
+
+
 def check_orca_reads_the_panel_by_keyboard():
     prefs = os.path.join(RUN, "orca-prefs")
     os.makedirs(prefs, exist_ok=True)
@@ -1210,8 +1302,7 @@ def check_orca_reads_the_panel_by_keyboard():
         except subprocess.TimeoutExpired:
             orca.kill()
             orca.wait()
-    want = ["Orvella Control Center frame.", "Melody Format push button.", "Instrument Preset push button.",
-            "Midi menu.", "Midi On/Off check menu item checked.", "Mouse Instrument Preset."]
+    want = ORCA_PANEL_WORDS[orca_version()]
     at = 0
     for text in said:
         if at < len(want) and text == want[at]:
@@ -1273,7 +1364,7 @@ def check_a_panel_window_is_told_apart():
         bar.stop()
     expect(a and a["status"] == "found" and a["name"] == "Activities", "the bar's button: %r" % a)
     expect(a["window_type"] == "dock", "the window's type is %r, not dock" % a["window_type"])
-    return "%s %r in a %r window titled %r" % (a["role_name"], a["name"], a["window_type"], a["window"])
+    return "%s %r in a %r window titled %r" % (role_word(a["role"]), a["name"], a["window_type"], a["window"])
 
 
 def plain(text):
@@ -1293,7 +1384,7 @@ def row_label(row):
 
     def first(o, depth):
         try:
-            if o.get_role_name() == "label" and o.get_name():
+            if has_role(o, "label") and o.get_name():
                 return o.get_name()
             n = o.get_child_count()
         except Exception:
@@ -1393,16 +1484,16 @@ def check_side_by_side_with_orca():
 
         def objects(page, roles, limit, kind=None):
             out = []
-            for o in wf.find(lambda o: o.get_role_name() in roles and o.get_name(), 200):
+            for o in wf.find(lambda o: has_role(o, *roles) and o.get_name(), 200):
                 x, y, w, h = box(o)
                 if w > 4 and h > 4 and visible(o, x + w // 2, y + h // 2) and len(out) < limit:
-                    out.append((page, kind or o.get_role_name(), (x + w // 2, y + h // 2)))
+                    out.append((page, kind or role_word(o.get_role()), (x + w // 2, y + h // 2)))
                     wants.append(o.get_name())
             return out
 
         def text_lines(page, limit):
             out = []
-            for view in wf.find(lambda o: o.get_role_name() == "text" and o.get_state_set().contains(
+            for view in wf.find(lambda o: has_role(o, "text") and o.get_state_set().contains(
                     Atspi.StateType.MULTI_LINE), 2):
                 offset = 0
                 count = Atspi.Text.get_character_count(view)
@@ -1424,7 +1515,7 @@ def check_side_by_side_with_orca():
         points += objects("Page 1", {"table cell"}, 8, "list row")
         points += text_lines("Page 1", 6)
         click(wf.object("radio button", "Page 2"))
-        rows = wf.find(lambda o: o.get_role_name() == "list item", 4)
+        rows = wf.find(lambda o: has_role(o, "list item"), 4)
         points += [("Page 2", "list row", middle(r, dx=12)) for r in rows]
         wants += [row_label(r) for r in rows]
         points += objects("Page 2", {"menu"}, 4)
@@ -1537,7 +1628,7 @@ CHECKS = [
 ] + journeys.checks(sys.modules[__name__]) + [
     ("widget factory: each kind read", check_widget_factory_kinds),
     ("FeatherPad (Qt 5): each kind read", check_featherpad_qt_kinds),
-    ("desktop icons of a file manager (GTK 2)", check_desktop_icons_of_a_file_manager),
+    ("desktop icons of a file manager", check_desktop_icons_of_a_file_manager),
     ("identification cost over the widget factory", check_identification_cost_over_the_widget_factory),
     ("lookup over a program that vanished", check_lookup_over_a_program_that_vanished),
     ("a dock window (a panel) is told apart", check_a_panel_window_is_told_apart),

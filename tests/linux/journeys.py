@@ -662,7 +662,7 @@ def text_line_then_word():
     run = running()
     wf = factory()
     H.click(wf.object("radio button", "Page 1"))
-    view = wf.find(lambda o: o.get_role_name() == "text" and o.get_state_set().contains(
+    view = wf.find(lambda o: H.has_role(o, "text") and o.get_state_set().contains(
         H.atspi().StateType.MULTI_LINE), 1)
     H.expect(view, "no text view showing")
     view = view[0]
@@ -690,7 +690,7 @@ def thumbs_dragged_by_their_value():
     Atspi = H.atspi()
 
     def showing(role, vertical):
-        for o in wf.find(lambda o: o.get_role_name() == role, 12):
+        for o in wf.find(lambda o: H.has_role(o, role), 12):
             x, y, w, h = H.box(o)
             if o.get_state_set().contains(Atspi.StateType.VERTICAL) == vertical and w > 4 and h > 4 and y + h < 1200:
                 return o
@@ -742,7 +742,7 @@ def list_rows_with_their_sound():
     run = running()
     wf = factory()
     H.click(wf.object("radio button", "Page 2"))
-    rows = wf.find(lambda o: o.get_role_name() == "list item", 8)
+    rows = wf.find(lambda o: H.has_role(o, "list item"), 8)
     H.expect(len(rows) >= 3, "the list box has %d rows showing" % len(rows))
     heard = []
     first = run.mark()
@@ -836,7 +836,7 @@ def open_menu_item():
         move(*H.middle(save_as))
         said = [said_like(run, "Save As menu", mark)]
         # A separator is a nameless item of the menu, read as one.
-        sep = next(i for i in items if i.get_role_name() == "separator")
+        sep = next(i for i in items if H.has_role(i, "separator"))
         mark = run.mark()
         move(*H.middle(sep))
         said.append(said_like(run, " menu", mark))
@@ -887,9 +887,9 @@ def factory_controls_heard():
     rest_then(*H.centre(H.widget("button", "Play")))
     time.sleep(0.6)
     heard = []
-    check = wf.find(lambda o: o.get_role() == H.atspi().Role.CHECK_BOX and o.get_name() == "checkbutton", 1)[0]
+    check = wf.find(lambda o: H.has_role(o, "check box") and o.get_name() == "checkbutton", 1)[0]
     heard.append(heard_over(run, H.middle(check), "checkbutton check box, " + state_words(check)))
-    toggle = wf.find(lambda o: o.get_role() == H.atspi().Role.TOGGLE_BUTTON and o.get_name() == "togglebutton", 1)[0]
+    toggle = wf.find(lambda o: H.has_role(o, "toggle button") and o.get_name() == "togglebutton", 1)[0]
     heard.append(heard_over(run, H.middle(toggle), ", ".join(["togglebutton toggle button"] + (
         [state_words(toggle)] if state_words(toggle) else []))))
     slider = wf.object("slider")
@@ -937,7 +937,8 @@ def featherpad_heard():
 
 
 def desktop_icons_heard():
-    """The desktop's icons that PCManFM draws (GTK 2), through the whole program: "Desktop, "
+    """The desktop's icons that a file manager draws (PCManFM on Debian 12, Caja on Debian 13:
+    checks.desktop_file_manager), through the whole program: "Desktop, "
     before the first icon's name, NewIcon on each icon, OffIcon and "Desktop" on the empty
     desktop between them, as over the Windows desktop."""
     # PCManFM's desktop (GTK 2) crashes as it starts when any program that follows the
@@ -948,19 +949,13 @@ def desktop_icons_heard():
     os.makedirs(os.path.join(desktop, "Photos"), exist_ok=True)
     for name in ("Letter to Anna.txt", "Shopping list.txt"):
         open(os.path.join(desktop, name), "w").close()
-    fm = H.Program(["pcmanfm", "--desktop", "--profile", "orvella-journey"], "pcmanfm",
-                   env={"GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0"})
+    fm = H.desktop_file_manager("orvella-journey")
     heard = []
     try:
         run = STATE["run"] = Orvella()
         ready(run)
-        end = time.monotonic() + 10
-        while True:
-            top = fm.app().get_child_at_index(0)
-            items = {o.get_name(): o for o in (top.get_child_at_index(i) for i in range(top.get_child_count()))}
-            if {"Photos", "Letter to Anna.txt"} <= set(items) or time.monotonic() > end:
-                break
-            time.sleep(0.3)
+        top, found = H.desktop_icons(fm, ("Photos", "Letter to Anna.txt"))
+        items = {name: o for name, (o, _) in found.items()}
         H.expect("Photos" in items and "Letter to Anna.txt" in items, "the desktop shows %r" % sorted(items))
         x, y, w, h = H.box(top)
         rest_then(*H.centre(H.widget("button", "Play")))
@@ -1205,7 +1200,7 @@ def checks(helpers):
         # Ends the widget factory.
         ("orvella: an open menu's item", open_menu_item),
         ("orvella: FeatherPad (Qt 5) heard", featherpad_heard),
-        ("orvella: the desktop's icons (PCManFM)", desktop_icons_heard),
+        ("orvella: the desktop's icons", desktop_icons_heard),
         ("orvella: ends on SIGTERM as at the session's end", polite_end),
         ("orvella: no synthesizer, the MIDI question", no_synthesizer),
         ("orvella: no sound font installed, the package named", no_sound_font_installed),

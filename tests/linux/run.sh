@@ -11,7 +11,10 @@
 # what it started, with everything those processes started in turn.
 # Environment: ORVELLA_LINUX_KEEP=1 keeps the run folder (logs, recordings) and says where;
 # ORVELLA_LINUX_BIN names a folder with built programs to use instead of building them
-# (./run test passes build/dev when the normal build made them).
+# (./run test passes build/dev when the normal build made them); ORVELLA_LINUX_TMP names the
+# /tmp of a root that programs run in by chroot alone (tests/deb with no mount namespace): the
+# run folder is made there, /tmp/NAME leads to it, and the X server's socket is linked in, so
+# that every socket has one path inside the root and out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -30,7 +33,14 @@ for p in orvella orvella-linux-probe orvella-atspi orvella-linux-target; do
   [ -x "$bin/$p" ] || { echo "linux: $bin/$p is missing" >&2; exit 1; }
 done
 
-run=$(mktemp -d /tmp/orvella-linux.XXXXXX)
+if [ -n "${ORVELLA_LINUX_TMP:-}" ]; then
+  inner=$(mktemp -d "$ORVELLA_LINUX_TMP/orvella-linux.XXXXXX")
+  chmod 755 "$inner"
+  run=/tmp/${inner##*/}
+  ln -s "$inner" "$run"
+else
+  run=$(mktemp -d /tmp/orvella-linux.XXXXXX)
+fi
 pids=()  # "pid:name", in the order started
 
 descendants() {
@@ -69,7 +79,13 @@ cleanup() {
   if [ "${ORVELLA_LINUX_KEEP:-0}" = 1 ]; then
     echo "linux: run folder kept in $run"
   else
-    rm -rf "$run"
+    if [ -L "$run" ]; then
+      rm -rf "$inner"
+      [ -n "${DISPLAY:-}" ] && rm -f "$ORVELLA_LINUX_TMP/.X11-unix/X${DISPLAY#:}"
+      rm -f "$run"
+    else
+      rm -rf "$run"
+    fi
   fi
   exit "$rc"
 }
@@ -103,9 +119,17 @@ Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$run/display"
 started $! Xvfb
 wait_for -s "$run/display"
 export DISPLAY=":$(head -n1 "$run/display" | tr -d '[:space:]')"
+if [ -n "${ORVELLA_LINUX_TMP:-}" ]; then
+  mkdir -p -m 1777 "$ORVELLA_LINUX_TMP/.X11-unix"
+  # The server also listens on an abstract socket of that name, which X clients try first.
+  ln -f "/tmp/.X11-unix/X${DISPLAY#:}" "$ORVELLA_LINUX_TMP/.X11-unix/X${DISPLAY#:}" 2>/dev/null || true
+fi
 
 # 2. The session bus.
-dbus-daemon --session --fork --nosyslog --print-address=4 --print-pid=5 4>"$run/dbus.addr" 5>"$run/dbus.pid"
+# Its socket in the run folder, where every program of the session finds it (also one in a root
+# of its own, which sees no abstract socket of a newer D-Bus and no other folder).
+dbus-daemon --session --address="unix:path=$run/bus" --fork --nosyslog --print-address=4 --print-pid=5 \
+  4>"$run/dbus.addr" 5>"$run/dbus.pid"
 started "$(cat "$run/dbus.pid")" dbus-daemon
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$run/dbus.addr")
 export DBUS_SESSION_BUS_ADDRESS

@@ -114,10 +114,18 @@ class Probe:
     """probe.exe in serve mode: one command a line, one JSON answer a line."""
 
     def __init__(self, exe):
-        self.proc = subprocess.Popen(["wine", exe, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.exe = exe
+        self.start()
+
+    def start(self):
+        self.proc = subprocess.Popen(["wine", self.exe, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1)
 
     def __call__(self, *words):
+        # A probe that ended fails the journey that saw it end; the next command starts another,
+        # so that the journeys after it still run.
+        if self.proc.poll() is not None:
+            self.start()
         line = " ".join('"%s"' % w if (" " in str(w) or not str(w)) else str(w) for w in words)
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
@@ -168,6 +176,27 @@ class Desk:
 
     def key(self, *keys):
         self.xdo("key", "--delay", 60, *keys)
+
+    def front(self, hwnd):
+        """Brings a window forward to take the keys, as a click on it would: the probe restores,
+        raises and activates it, and the X server's input focus goes to its X window. (Wine 8
+        moves the focus with the activation; Wine 10 with no window manager does not, and keys
+        then reach no window.) A window restored from its icon is mapped a moment later: the
+        focus is tried for up to 2 s."""
+        r = self.probe("front", hwnd)
+        xid = r.get("xid")
+        deadline = time.time() + 2
+        while xid:
+            try:
+                if subprocess.run(["xdotool", "windowfocus", "--sync", str(xid)], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=1).returncode == 0:
+                    break
+            except subprocess.TimeoutExpired:
+                pass
+            if time.time() > deadline:
+                break
+            time.sleep(0.1)
+        return r
 
     def hold(self, key, seconds):
         self.xdo("keydown", key)
@@ -439,7 +468,7 @@ class Orvella:
             check(time.time() < deadline, "no box titled %r" % title)
             time.sleep(0.05)
         time.sleep(0.3)
-        self.desk.probe("front", r["hwnd"])
+        self.desk.front(r["hwnd"])
         time.sleep(0.2)
         self.desk.key(key)
         deadline = time.time() + 5
@@ -472,7 +501,7 @@ class Orvella:
     def menu(self, *keys):
         """Brings the control panel forward (as Alt+Tab would) and types keys into its menus."""
         hwnd = self.panel()["hwnd"]
-        self.desk.probe("front", hwnd)
+        self.desk.front(hwnd)
         time.sleep(0.5)
         self.desk.key(*keys)
 
@@ -948,7 +977,7 @@ def commands(desk, exe, bits):
     run.wait_said("Horizontal Volume is now ", 5, mark=mark, contains=True)
     box = desk.wait_window(None, "InputBox", 5)
     time.sleep(0.3)
-    desk.probe("front", box["hwnd"])
+    desk.front(box["hwnd"])
     desk.key("ctrl+a", "4", "0", "Return")
     run.wait_said("Thank you.", 5, mark=mark)
     time.sleep(0.5)
@@ -1535,7 +1564,7 @@ def sapi4(desk, exe, bits):
                       "typing 4 or 5, and hit enter", 20)
         box = desk.wait_window(None, "You have both versions present", 10)
         time.sleep(0.3)
-        desk.probe("front", box["hwnd"])
+        desk.front(box["hwnd"])
         desk.key("ctrl+a", "4", "Return")
         run.answer("Orvella", "Return", None)
         remember = ("I will remember this setting. To clear it so you can choose sapi version next time, select "
@@ -1614,7 +1643,7 @@ def kills(desk, exe, bits):
         if run.alive() and k % 2 == 0:
             moments["speed keys"] += 1
             keys = [rng.choice(("F11", "F12")) for _ in range(rng.randint(1, 8))]
-            run.desk.probe("front", run.panel()["hwnd"])
+            run.desk.front(run.panel()["hwnd"])
             time.sleep(0.3)
             burst = subprocess.Popen(["xdotool", "key", "--delay", "25"] + keys)
             time.sleep(rng.uniform(0.0, 0.03 * len(keys) + 0.1))
@@ -1721,7 +1750,7 @@ def soak(desk, exe, bits):
         check(run.alive(), "Orvella.exe ended during the soak (see %s)" % run.console)
         w = rng.choice(ws)
         if w["class"] != "Progman":  # (the desktop stays at the bottom)
-            desk.probe("front", w["hwnd"])
+            desk.front(w["hwnd"])
             time.sleep(0.15)
         l, t, r, b = w["rect"]
         # Inside the window, clear of its title bar and borders.

@@ -289,12 +289,34 @@ W32Blocks::~W32Blocks() {
   for (auto& [address, b] : own_) VirtualFree(b.allocation, 0, MEM_RELEASE);
 }
 
+namespace {
+
+// A block in another process at an address this process can name. A 64-bit program may place
+// what another process allocates in it above 4 GB (Wine 10 does), where a 32-bit program's
+// pointer cannot reach: the 32-bit program asks the system for an address below 2 GB (the
+// allocation's "zero bits"), and takes the plain call only where that is refused.
+void* AllocateIn(HANDLE process, std::uint32_t size) {
+  if (kPointerBits == 32) {
+    using AllocateFn = LONG(NTAPI*)(HANDLE, void**, ULONG_PTR, SIZE_T*, ULONG, ULONG);
+    static const auto allocate = reinterpret_cast<AllocateFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtAllocateVirtualMemory")));
+    if (allocate) {
+      void* base = nullptr;
+      SIZE_T length = size;
+      if (allocate(process, &base, 1, &length, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) >= 0 && base) return base;
+    }
+  }
+  return VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+}  // namespace
+
 Address W32Blocks::AllocateBlock(std::uint32_t size, Pid process, BlockKind kind) {
   if (size == 0 || process == 0) return 0;  // no window, no process to serve
   if (kind == BlockKind::TargetProcess) {
     HANDLE h = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
     if (!h) return 0;
-    void* block = VirtualAllocEx(h, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    void* block = AllocateIn(h, size);
     if (!block) {
       CloseHandle(h);
       return 0;

@@ -28,6 +28,7 @@
 #include <oleauto.h>
 #include <richedit.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <iostream>
@@ -375,9 +376,13 @@ std::string Speak(const std::string& text, int flags) {
 
 // The machine-wide Run key (64-bit view) made unwritable the one way Wine allows: Wine
 // keeps no access list on a key and checks none, so the key is replaced by a link to a key
-// that does not exist, which every open and create of it then fails to find. Only an
+// that does not exist under a volatile key. Every open of it then fails to find it, and every
+// create of it is refused, since a volatile key takes only volatile keys (a link to a key
+// whose parent is missing would do for an open too, but Wine 10's create makes the missing
+// keys one by one, following the link again each time, until its stack overflows). Only an
 // empty Run key is replaced; "rununblock" puts an empty key back.
 const wchar_t kRunParent[] = L"Software\\Microsoft\\Windows\\CurrentVersion";
+const wchar_t kVolatileParent[] = L"Software\\OrvellaTestVolatile";
 
 std::string RunBlock() {
   HKEY parent = nullptr;
@@ -395,11 +400,16 @@ std::string RunBlock() {
     }
     RegDeleteKeyW(parent, L"Run");
   }
+  HKEY holder = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kVolatileParent, 0, nullptr, REG_OPTION_VOLATILE,
+                      KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &holder, nullptr) == ERROR_SUCCESS) {
+    RegCloseKey(holder);
+  }
   HKEY link = nullptr;
   LONG r = RegCreateKeyExW(parent, L"Run", 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
                            KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr);
   if (r == ERROR_SUCCESS) {
-    const wchar_t target[] = L"\\Registry\\Machine\\Software\\OrvellaTestNowhere\\Run";
+    const wchar_t target[] = L"\\Registry\\Machine\\Software\\OrvellaTestVolatile\\Run";
     r = RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target),
                        static_cast<DWORD>(sizeof target - sizeof(wchar_t)));
     RegCloseKey(link);
@@ -424,6 +434,7 @@ std::string RunUnblock() {
     r = deleteKey ? deleteKey(link) : -1;
     RegCloseKey(link);
   }
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kVolatileParent, KEY_WOW64_64KEY, 0);
   HKEY run = nullptr;
   const LONG made = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
                                     nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &run, nullptr);
@@ -455,7 +466,10 @@ std::string Run(const std::vector<std::string>& a) {
       ShowWindow(w, SW_RESTORE);
       BringWindowToTop(w);
       BOOL ok = SetForegroundWindow(w);
-      return std::string("{\"ok\":") + (ok ? "true" : "false") + "}";
+      // Wine's X11 driver keeps each top-level window's X window in this property: the
+      // journeys give it the X input focus, which no window manager gives here.
+      const auto xid = reinterpret_cast<std::uintptr_t>(GetPropW(w, L"__wine_x11_whole_window"));
+      return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"xid\":" + Num(static_cast<long long>(xid)) + "}";
     }
     if (c == "close" && a.size() == 2) {
       BOOL ok = PostMessageW(ToHwnd(a[1]), WM_CLOSE, 0, 0);
