@@ -211,6 +211,7 @@ void AddWindowsFrom(SimDesktop& desk, const Field& windows, Hwnd parent) {
       w.dpiAwareness = a == "unaware" ? DpiAwareness::Unaware : a == "system" ? DpiAwareness::System : DpiAwareness::PerMonitor;
     }
     if (auto f = j.Find("text_length")) w.reportedTextLength = f->Int(INT64_MIN, INT64_MAX);
+    if (auto f = j.Find("text_answer")) w.textAnswer = f->Int(INT64_MIN, INT64_MAX);
     w.thread = static_cast<std::uint32_t>(j.Int("thread", 0, UINT32_MAX, parentWindow ? parentWindow->thread : 1u));
     w.answerMicros = Ms(ReadMs(j, "answer_ms", 0.0));
     if (auto messages = j.Find("slow_messages")) {

@@ -504,7 +504,7 @@ std::optional<std::int64_t> SimDesktop::Process(SimWindow& w, std::uint32_t mess
       }
       (*buf)[2 * n] = 0;
       (*buf)[2 * n + 1] = 0;
-      return static_cast<std::int64_t>(n);
+      return window->textAnswer.value_or(static_cast<std::int64_t>(n));
     }
     default:
       return 0;

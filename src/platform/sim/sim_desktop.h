@@ -155,6 +155,9 @@ struct SimWindow {
   // What WM_GETTEXTLENGTH answers instead of the text's length (a program that reports a
   // garbage length).
   std::optional<std::int64_t> reportedTextLength;
+  // What WM_GETTEXT answers instead of the count of characters it copied (a program whose
+  // answer lies: the system's accessibility code, which trusts it, faults on it).
+  std::optional<std::int64_t> textAnswer;
   std::int64_t vanishAfterCalls = -1;  // vanish after this many more calls naming it
   // Messages that fail here, as a message does whose answer never comes in time.
   std::set<std::uint32_t> failingMessages;
@@ -395,6 +398,9 @@ class SimDesktop {
   // role the system does not know).
   std::map<std::int32_t, std::string> roleTexts;
   int accessibleObjectsAlive = 0;  // objects handed out and not yet released
+  // When each accessibility call the backend stopped waiting for comes back (its worker is
+  // left behind until then); at kMaxAccessibleCallsLeftBehind no new call is made.
+  std::vector<Micros> accessibleCallsLeftBehind;
 
   // --- MIDI ---
   std::uint32_t midiDevices = 1;

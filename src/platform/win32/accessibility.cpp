@@ -17,9 +17,8 @@
 namespace orv::win32 {
 
 namespace {
-// Workers left behind with a call that did not come back; past this many no new call is
-// made until one of them is done.
-constexpr int kMaxWorkersLeftBehind = 4;
+// Workers left behind with a call that did not come back; past kMaxAccessibleCallsLeftBehind
+// no new call is made until one of them is done.
 std::atomic<int> g_workersLeftBehind{0};
 
 // One call made on a worker: its work, and what to do with its results when no one waits
@@ -267,7 +266,8 @@ AccessibleAtPoint W32Access::AccessibleObjectFromPoint(Point screen) {
   // A program the system already calls hung is not asked at all.
   if (HWND under = ::WindowFromPoint(point); under && IsHungAppWindow(under)) return {nullptr, true};
   if (!worker_ || worker_->LeftBehind()) {
-    if (g_workersLeftBehind.load() >= kMaxWorkersLeftBehind) return {nullptr, true};
+    // No worker now: that says nothing of the program under the point.
+    if (g_workersLeftBehind.load() >= kMaxAccessibleCallsLeftBehind) return {nullptr, false, true};
     worker_ = AccessWorker::Start();
     if (!worker_) return {};
   }
