@@ -1212,6 +1212,41 @@ def wait_target(desk, mark, call, seconds):
         time.sleep(0.05)
 
 
+@journey("a control that lies about its text: the tones and the reading go on", bits=(64, 32))
+def lying_control(desk, exe, bits):
+    # The slow target's "Liar" button answers WM_GETTEXT with 2^31-1 whatever it copied; the
+    # system's accessibility code reads a window's name that way and trusts the count.
+    run = live(desk, exe, bits)
+    order_slow_target(desk, WM_APP + 3, 1)
+    try:
+        liar = desk.window("liar")["rect"]
+        x, y = center(liar)
+        desk.move(*center(desk.window("play")["rect"]))
+        settle(run)
+        mark = desk.midi.mark()
+        # Across it, a cell at a time, and then at rest on it.
+        start = time.time()
+        sweep = Sweep(desk, [(liar[0] + 10, y), (x, y + 10), (liar[2] - 10, y), (x, y - 10)]).until(
+            lambda: time.time() - start > 2)
+        settle(run, 1.0)
+        check(run.alive(), "Orvella.exe ended over the lying control (see %s)" % run.console)
+        gap, unheard = sweep.longest_gap(run, mark), sweep.longest_unheard(run, mark)
+        check(unheard < 100, "a move over the lying control waited %.0f ms for its tone" % unheard)
+        # The rest of the screen, and the liar itself once more, then the rest again.
+        heard = []
+        for item in desk.layout["listItems"][:2]:
+            desk.move(x, y)
+            settle(run, 0.5)
+            smark = desk.speech.mark()
+            desk.move(*center(item["rect"]))
+            heard.append(said_after(run, smark, item["text"], 3)["text"])
+        check(run.alive(), "Orvella.exe ended over the lying control (see %s)" % run.console)
+        return "longest note-on gap %.0f ms, move to its tone %.0f ms over it; then heard %r" % (gap, unheard, heard)
+    finally:
+        desk.move(*center(desk.window("play")["rect"]))
+        order_slow_target(desk, WM_APP + 3, 0)
+
+
 @journey("a hung program: the tones go on, the rest is read, nothing stale on waking", bits=(64, 32))
 def hung_program(desk, exe, bits):
     run = live(desk, exe, bits)
@@ -1245,7 +1280,9 @@ def hung_program(desk, exe, bits):
     # ms for its tone, the moves after it less by each move's time): the sweep starts once
     # that is past, as the waking sweep below does.
     desk.move(*points[0])
-    time.sleep(0.2)
+    # (The first question to a thread that has just stopped answering is waited for as
+    # long as any message, 250 ms: a slow program is not taken for a hung one.)
+    time.sleep(0.4)
     start = time.time()
     hung = Sweep(desk, points).until(lambda: time.time() - start > 6)
     unheard = hung.longest_unheard(run, mark)
