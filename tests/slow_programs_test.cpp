@@ -193,7 +193,7 @@ TEST(SlowPrograms, AProgramThatAnswersLateButInTimeIsRead) {
     Json slowMessages;  // 0 stands for the accessibility calls
   };
   for (const Case& c : {Case{"every message and accessibility call in 100 ms", 100, Json::array()},
-                        Case{"accessibility calls beyond the wait, messages at once", 400, Json::array({0})}}) {
+                        Case{"an accessibility call beyond the wait, messages at once", 300, Json::array({0})}}) {
     SCOPED_TRACE(c.what);
     Json busy = FruitBox();
     busy["answer_ms"] = c.answerMs;

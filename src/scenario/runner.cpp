@@ -236,6 +236,10 @@ void AddWindowsFrom(SimDesktop& desk, const Field& windows, Hwnd parent) {
       w.menu = desk.MenuById(m->String());
       if (w.menu == 0) m->Fail("no menu has the id \"" + m->String() + "\"");
     }
+    if (auto m = j.Find("shows_menu")) {
+      w.shownMenu = desk.MenuById(m->String());
+      if (w.shownMenu == 0) m->Fail("no menu has the id \"" + m->String() + "\"");
+    }
     if (j.Has("process_64bit") || j.Has("process_name")) {
       auto& p = desk.processes[w.pid];
       p.pid = w.pid;

@@ -490,6 +490,8 @@ std::optional<std::int64_t> SimDesktop::Process(SimWindow& w, std::uint32_t mess
   if (!window) return std::nullopt;
   const std::u16string units = text::ToUtf16(window->text);
   switch (message) {
+    case win::MN_GETHMENU:
+      return static_cast<std::int64_t>(window->shownMenu);
     case win::WM_GETTEXTLENGTH:
       return window->reportedTextLength.value_or(static_cast<std::int64_t>(units.size()));
     case win::WM_GETTEXT: {

@@ -152,6 +152,7 @@ struct SimWindow {
   // Parts with objects of their own, in client coordinates.
   std::vector<std::pair<Rect, SimAccessible>> accessibleParts;
   MenuHandle menu = 0;         // GetMenu: a menu handle, or a child's control id
+  MenuHandle shownMenu = 0;    // MN_GETHMENU: the menu an open pop-up menu's window shows
   // What WM_GETTEXTLENGTH answers instead of the text's length (a program that reports a
   // garbage length).
   std::optional<std::int64_t> reportedTextLength;

@@ -258,6 +258,7 @@ bool WaitForThread(SimDesktop& d, Hwnd window) {
   if (done - now > SimDesktop::kAccessibleWait) {
     d.Record({{"ev", "accessible_timed_out"}, {"window", w->id}});
     d.accessibleCallsLeftBehind.push_back(done);
+    d.threads[d.ThreadOf(*w)].busyUntil = done;  // the thread still works on it
     d.Advance(SimDesktop::kAccessibleWait);
     return false;
   }
