@@ -1223,6 +1223,12 @@ def lying_control(desk, exe, bits):
         x, y = center(liar)
         desk.move(*center(desk.window("play")["rect"]))
         settle(run)
+        # Awake first (at rest the program sleeps until a hook hears of input), then onto it.
+        play = center(desk.window("play")["rect"])
+        desk.move(play[0] + 1, play[1])
+        time.sleep(0.2)
+        desk.move(liar[0] + 10, y)
+        time.sleep(0.4)
         mark = desk.midi.mark()
         # Across it, a cell at a time, and then at rest on it.
         start = time.time()
