@@ -1104,15 +1104,18 @@ def crash_report(desk, exe, bits):
     run.wait_said("Please use this mode to find and Right Click on the object", 30, contains=True)
     time.sleep(0.3)
     desk.move(*center(desk.window("play")["rect"]))
-    time.sleep(0.3)
+    # At rest over the button (no identification comes once the pointer has settled), the
+    # right click, and at once onto another object.
+    time.sleep(1.0)
     desk.xdo("click", 3)
+    desk.move(*center(desk.window("static")["rect"]))
     desk.key("Escape")
     run.wait_said("I have asked your browser to create an email message", 10, contains=True)
     clip = desk.probe("clipboard")
     text = clip.get("unicode") or ""
     lines = text.split("\r\n")
-    check(len(lines) == 7 and lines[0] == "mOfficialClassName = Button" and lines[6] == "maccParent = ",
-          "the clipboard holds %r" % text)
+    check(len(lines) == 7 and lines[0] == "mOfficialClassName = Button" and lines[1] == "maccName = Play"
+          and lines[6] == "maccParent = ", "the clipboard holds %r" % text)
     deadline = time.time() + 10
     while not desk.mail.since(mail_mark) and time.time() < deadline:
         time.sleep(0.1)
@@ -1122,6 +1125,37 @@ def crash_report(desk, exe, bits):
     check(link.startswith("mailto:") and link.endswith("?subject=CrashReport"), "the mail link was %r" % link)
     run.hide_panel()
     return "clipboard %d lines, link %r" % (len(lines), link)
+
+
+@journey("another program's open menu, read item by item", bits=(64, 32))
+def open_menu(desk, exe, bits):
+    # The target's File menu opened from its menu bar: the pointer then lies over the pop-up
+    # menu's own window (class "#32768"), which has no menu of its own.
+    run = live(desk, exe, bits)
+    bar = next(i for i in desk.layout["menuBar"] if i["text"] == "&File")
+    desk.move(*center(bar["rect"]))
+    settle(run, 0.5)
+    desk.xdo("click", 1)
+    heard = []
+    try:
+        deadline = time.time() + 5
+        popup = desk.probe("find", "#32768", "-")
+        while not (popup.get("ok") and popup.get("visible")):
+            check(time.time() < deadline, "the File menu did not open")
+            time.sleep(0.1)
+            popup = desk.probe("find", "#32768", "-")
+        r = popup["rect"]
+        # Two items of one height: the upper and the lower half of the menu.
+        for k, name in enumerate(("Open", "Save", "Open")):
+            mark = desk.speech.mark()
+            desk.move((r[0] + r[2]) // 2, r[1] + (r[3] - r[1]) * (2 * (k % 2) + 1) // 4)
+            heard.append(said_after(run, mark, name + " menu")["text"])
+            settle(run, 0.3)
+    finally:
+        desk.key("Escape")
+        desk.key("Escape")
+        desk.move(*center(desk.window("play")["rect"]))
+    return "heard %r" % heard
 
 
 @journey("figures: time to speech, CPU at rest and moving", bits=(64, 32))
@@ -1230,13 +1264,14 @@ def lying_control(desk, exe, bits):
         desk.move(liar[0] + 10, y)
         time.sleep(0.4)
         mark = desk.midi.mark()
-        # Across it, a cell at a time, and then at rest on it.
+        # Seven points in seven tone cells (64 pixels wide) along it, and then at rest on it.
         start = time.time()
-        sweep = Sweep(desk, [(liar[0] + 10, y), (x, y + 10), (liar[2] - 10, y), (x, y - 10)]).until(
-            lambda: time.time() - start > 2)
+        sweep = Sweep(desk, [(liar[0] + 20 + 64 * k, y) for k in range(7)]).until(lambda: time.time() - start > 2)
         settle(run, 1.0)
         check(run.alive(), "Orvella.exe ended over the lying control (see %s)" % run.console)
         gap, unheard = sweep.longest_gap(run, mark), sweep.longest_unheard(run, mark)
+        with open(os.path.join(desk.logs, "liar-%d.json" % bits), "w") as f:
+            json.dump({"moves": sweep.moves, "points": sweep.points, "notes": sweep.note_ons(run, mark)}, f)
         check(unheard < 100, "a move over the lying control waited %.0f ms for its tone" % unheard)
         # The rest of the screen, and the liar itself once more, then the rest again.
         heard = []

@@ -21,8 +21,9 @@
 //   list view takes that long over every LVM_GETITEMW (0: at once again), and checks, when
 //   it gets to the request, that the memory it was given is still there and unchanged
 //   before it writes into it. Both are logged to target.log in the doubles' log folder.
-//   Sent WM_APP + 3 with 1, it shows a button "Liar" that answers WM_GETTEXT with
-//   0x7FFFFFFF whatever it copied (as a program may answer anything); with 0 it hides it.
+//   Sent WM_APP + 3 with 1, it shows a button "Liar" in the place of its two buttons, which
+//   answers WM_GETTEXT with 0x7FFFFFFF whatever it copied (as a program may answer
+//   anything); with 0 the two buttons come back.
 //
 // Every half second the screen rectangles of all of it (list entries and icons included)
 // are written to LAYOUT.json when they changed (written beside it, then moved over it).
@@ -208,7 +209,8 @@ LRESULT CALLBACK LiarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_APP + 3:
+    case WM_APP + 3:  // the liar in the place of the two buttons, or the buttons again
+      for (HWND b : gFrozen) ShowWindow(b, wp ? SW_HIDE : SW_SHOW);
       ShowWindow(gLiar, wp ? SW_SHOW : SW_HIDE);
       return 0;
     case WM_APP:  // hang for wParam ms, once this message has been answered
@@ -275,7 +277,7 @@ DWORD WINAPI SlowThread(void* param) {
                                  160, 60, gSlow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(2000 + i)), instance,
                                  nullptr);
   }
-  gLiar = CreateWindowExW(0, L"BUTTON", L"Liar", WS_CHILD | BS_PUSHBUTTON, 360, 10, 140, 60, gSlow, nullptr, instance,
+  gLiar = CreateWindowExW(0, L"BUTTON", L"Liar", WS_CHILD | BS_PUSHBUTTON, 10, 10, 490, 60, gSlow, nullptr, instance,
                           nullptr);
   gButtonProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(gLiar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LiarProc)));
   gSlowView = IconView(gSlow, 10, 80, 490, 100, kSlowItems, 2);
