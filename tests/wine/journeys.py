@@ -1102,6 +1102,7 @@ def crash_report(desk, exe, bits):
     run.menu("alt+t", "Return")
     run.answer("Crash Report Dialog", "y", None)
     run.wait_said("Please use this mode to find and Right Click on the object", 30, contains=True)
+    run.hide_panel()  # out of the way of the object
     time.sleep(0.3)
     desk.move(*center(desk.window("play")["rect"]))
     # At rest over the button (no identification comes once the pointer has settled), the
@@ -1127,16 +1128,15 @@ def crash_report(desk, exe, bits):
     return "clipboard %d lines, link %r" % (len(lines), link)
 
 
-@journey("another program's open menu, read item by item", bits=(64, 32))
+@journey("an open pop-up menu, read item by item", bits=(64, 32))
 def open_menu(desk, exe, bits):
-    # The target's File menu opened from its menu bar: the pointer then lies over the pop-up
-    # menu's own window (class "#32768"), which has no menu of its own.
+    # The control panel's File menu opened from its bar: the pointer then lies over the
+    # pop-up menu's own window (class "#32768"), which has no menu of its own. (Wine keeps a
+    # menu inside the process that made it: another program's menu cannot be read there at
+    # all, whatever asks; on Windows it is read the same way.)
     run = live(desk, exe, bits)
-    bar = next(i for i in desk.layout["menuBar"] if i["text"] == "&File")
-    desk.move(*center(bar["rect"]))
-    settle(run, 0.5)
-    desk.xdo("click", 1)
     heard = []
+    run.menu("alt+f")
     try:
         deadline = time.time() + 5
         popup = desk.probe("find", "#32768", "-")
@@ -1146,15 +1146,16 @@ def open_menu(desk, exe, bits):
             popup = desk.probe("find", "#32768", "-")
         r = popup["rect"]
         # Two items of one height: the upper and the lower half of the menu.
-        for k, name in enumerate(("Open", "Save", "Open")):
+        for k, name in enumerate(("Minimize Control Panel", "Exit", "Minimize Control Panel")):
             mark = desk.speech.mark()
             desk.move((r[0] + r[2]) // 2, r[1] + (r[3] - r[1]) * (2 * (k % 2) + 1) // 4)
-            heard.append(said_after(run, mark, name + " menu")["text"])
+            heard.append(said_after(run, mark, name)["text"])
             settle(run, 0.3)
     finally:
         desk.key("Escape")
         desk.key("Escape")
         desk.move(*center(desk.window("play")["rect"]))
+    run.hide_panel()
     return "heard %r" % heard
 
 
