@@ -160,6 +160,34 @@ TEST(HungPrograms, AHungWindowSilencesNeitherTheTonesNorTheRestOfTheScreen) {
   EXPECT_TRUE(run.desk().blocks.empty());
 }
 
+// As under Wine, a thread that wakes from a hang makes the pointer seem, for a few
+// milliseconds, to pass again where it passed over its windows during the hang; the pointer
+// meanwhile rests on another program. Nothing of the woken window is said for those places.
+TEST(HungPrograms, WhatThePointerCrossedDuringAHangIsNotSaidWhenTheWindowWakes) {
+  Json hung{{"id", "hung"}, {"class", "ListBox"}, {"rect", {100, 100, 300, 200}}, {"pid", 4000},
+            {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Hang apple", "Hang elder", "Hang fig"}}}}};
+  Json fruit{{"id", "fruit"}, {"class", "ListBox"}, {"rect", {500, 100, 200, 200}}, {"pid", 3000},
+             {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Apple", "Banana"}}}}};
+  Json timeline = Json::array({{{"at", 0}, {"hang", "hung"}, {"ms", 3000}, {"replay_moves", true}},
+                               {{"at", 500}, {"move", {200, 120}}},
+                               {{"at", 800}, {"move", {200, 160}}},
+                               {{"at", 1100}, {"move", {200, 200}}},
+                               {{"at", 1500}, {"move", {600, 160}}}});
+  ExploreRun run(Desktop(Json::array({hung, fruit}), {{"timeline", timeline}}));
+  ASSERT_TRUE(run.started);
+  run.Run(4500);
+  const auto afterWake = SpokenFrom(run, 3000);
+  for (const char* stale : {"Hang apple", "Hang elder", "Hang fig"}) {
+    EXPECT_EQ(std::find(afterWake.begin(), afterWake.end(), Said(stale)), afterWake.end()) << stale;
+  }
+  // The program rests on the fruit once more, and the woken window is read when the pointer
+  // really comes back to it.
+  run.Timeline(Json::array({{{"at", 0}, {"move", {200, 160}}}}));
+  run.Run(500);
+  const auto back = SpokenFrom(run, 4500);
+  EXPECT_NE(std::find(back.begin(), back.end(), Said("Hang elder")), back.end());
+}
+
 // A list box of fruit in a program of its own, beside whatever the test puts on the left.
 Json FruitBox() {
   return {{"id", "fruit"}, {"class", "ListBox"}, {"rect", {500, 100, 200, 200}}, {"pid", 3000},

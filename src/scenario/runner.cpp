@@ -405,6 +405,11 @@ void ScheduleTimeline(SimDesktop& desk, const Field& timeline, Micros origin) {
     if (h == 0) f.Fail("no menu has the id \"" + f.String() + "\"");
     return h;
   };
+  struct Replay {
+    Hwnd window;
+    Micros from, until;
+  };
+  std::vector<Replay> replays;  // made once every move is scheduled
   for (const auto& e : timeline.Elements()) {
     e.RequireObject();
     if (std::none_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return e.Has(a); })) {
@@ -439,10 +444,15 @@ void ScheduleTimeline(SimDesktop& desk, const Field& timeline, Micros origin) {
       desk.Schedule({at, 0, "update", 0, w.id, e.json()});
     }
     if (e.Has("kill")) desk.killAt = at;
-    if (auto f = e.Find("hang")) desk.Hang(window(*f).hwnd, at, Ms(ReadMs(e, "ms", 0.0)));
+    if (auto f = e.Find("hang")) {
+      const Micros duration = Ms(ReadMs(e, "ms", 0.0));
+      desk.Hang(window(*f).hwnd, at, duration);
+      if (e.Bool("replay_moves", false)) replays.push_back({window(*f).hwnd, at, at + duration});
+    }
     if (auto f = e.Find("menu_show")) desk.Schedule({at, 0, "menu_show", 0, "", Json(menu(*f))});
     if (auto f = e.Find("menu_hide")) desk.Schedule({at, 0, "menu_hide", 0, "", Json(menu(*f))});
   }
+  for (const auto& r : replays) desk.ReplayMovesOnWake(r.window, r.from, r.until);
 }
 
 void ScheduleTimeline(SimDesktop& desk, const Json& timeline, Micros origin) {

@@ -441,6 +441,26 @@ void SimDesktop::Hang(Hwnd window, Micros at, Micros duration) {
   threads[ThreadOf(*w)].hangs.emplace_back(at, at + duration);
 }
 
+void SimDesktop::ReplayMovesOnWake(Hwnd window, Micros from, Micros until) {
+  auto* w = Window(window);
+  if (!w) return;
+  const auto thread = ThreadOf(*w);
+  std::vector<Point> crossed;
+  for (const auto& s : pointer_) {
+    if (s.t0 < from || s.t0 >= until) continue;
+    auto* over = Window(WindowAt(s.p1));
+    if (over && ThreadOf(*over) == thread) crossed.push_back(s.p1);
+  }
+  if (crossed.empty()) return;
+  Micros t = until + kReplayDelay;
+  const Point real = PointerAt(t + kReplayStep * static_cast<Micros>(crossed.size()));
+  for (const Point& p : crossed) {
+    MovePointer(t, p);
+    t += kReplayStep;
+  }
+  MovePointer(t, real);
+}
+
 Micros SimDesktop::FreeAt(std::uint64_t thread, Micros t) const {
   auto it = threads.find(thread);
   if (it == threads.end()) return t;

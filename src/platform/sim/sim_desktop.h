@@ -373,6 +373,12 @@ class SimDesktop {
   std::uint64_t ThreadOf(const SimWindow& w) const { return static_cast<std::uint64_t>(w.pid) * 100 + w.thread; }
   // The thread hangs for `duration` from `at`.
   void Hang(Hwnd window, Micros at, Micros duration);
+  // As Wine does when a thread that hung wakes: it works through the pointer input it was
+  // sent meanwhile, and the pointer is reported, for a few milliseconds, at each place it
+  // was moved to over the thread's windows during the hang, then where it really is. Call
+  // once the moves of the timeline are scheduled.
+  void ReplayMovesOnWake(Hwnd window, Micros from, Micros until);
+  static constexpr Micros kReplayDelay = 10 * 1000, kReplayStep = 5 * 1000;
   // The first moment from t on at which the thread takes up a new message.
   Micros FreeAt(std::uint64_t thread, Micros t) const;
   // How long the thread has taken no message at t (0 while it is not hung).

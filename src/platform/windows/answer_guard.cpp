@@ -214,7 +214,23 @@ void AnswerGuard::Unanswered(std::uint32_t thread, Hwnd window, bool byAccess) {
   }
 }
 
+bool AnswerGuard::PointConfirmed(Hwnd window, Point screen) {
+  const bool repeated = lastPoint_ && *lastPoint_ == screen;
+  lastPoint_ = screen;
+  if (justWoken_.empty()) return true;
+  const std::uint32_t thread = window != 0 ? backend_.windows.GetWindowThreadId(window) : 0;
+  const bool confirmed = repeated || !justWoken_.count(thread);
+  for (auto it = justWoken_.begin(); it != justWoken_.end();) {
+    it = --it->second <= 0 ? justWoken_.erase(it) : std::next(it);
+  }
+  return confirmed;
+}
+
 void AnswerGuard::Wake(std::uint32_t thread) {
+  const auto woke = silent_.find(thread);
+  // Only a thread that hung took input it has yet to work through; one that only left an
+  // accessibility call unanswered took its messages all along.
+  if (woke != silent_.end() && !woke->second.accessOnly) justWoken_[thread] = kConfirmReadings;
   silent_.erase(thread);
   for (auto it = lent_.begin(); it != lent_.end();) {
     if (it->second.heldFor != thread) {

@@ -25,6 +25,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -50,6 +51,13 @@ class AnswerGuard {
   // Whether the window answered WM_GETTEXT with more characters than the buffer holds (it is
   // asked once each time the pointer comes onto it; a window found lying is remembered).
   bool TextAnswerLied(Hwnd window);
+  // Whether the pointer position an identification reads may be used for the window under
+  // it. A thread that wakes works through the input it was sent while it hung, and the
+  // system may then report the pointer at the places it crossed back then (Wine does): for
+  // the next kConfirmReadings identifications a point over a window of a thread that has
+  // just woken is used only when the identification before saw the same point.
+  bool PointConfirmed(Hwnd window, Point screen);
+  static constexpr int kConfirmReadings = 4;
   // At the start of an identification: looks at the probes of the silent threads; those
   // that answered are asked again and what they were lent is released.
   void CheckProbes();
@@ -101,6 +109,8 @@ class AnswerGuard {
   std::map<BlockKey, Lent> lent_;
   std::deque<BlockKey> keptOrder_;  // blocks let go of while held, oldest first
   std::deque<Hwnd> liars_;          // windows whose text answer lied, oldest first
+  std::map<std::uint32_t, int> justWoken_;  // thread -> identifications left to confirm points
+  std::optional<Point> lastPoint_;          // the point the identification before read
   Hwnd honestWindow_ = 0;           // the window last asked, whose answer was sound
   std::unique_ptr<Windows> windows_;
   std::unique_ptr<Blocks> blocks_;

@@ -62,6 +62,10 @@ void WindowsReading::TidyAtRest() { guard_.CheckProbes(); }
 PointedWindow WindowsReading::WindowAt(Point screen) {
   PointedWindow found;
   found.window = windows().WindowFromPoint(screen);
+  // A point not yet confirmed (see AnswerGuard::PointConfirmed) may be one the pointer left
+  // long ago: no window lies there for this identification, so nothing is said for it.
+  pointConfirmed_ = guard_.PointConfirmed(found.window, screen);
+  if (!pointConfirmed_) return PointedWindow{};
   if (auto name = windows().GetClassName(found.window, kClassNameChars)) found.className = *name;
   return found;
 }
@@ -69,6 +73,7 @@ PointedWindow WindowsReading::WindowAt(Point screen) {
 AccessibleProperties WindowsReading::AccessibleAt(Point screen) {
   auto& a = access();
   AccessibleProperties found;
+  if (!pointConfirmed_) return found;
   // Released on every reading, whatever was read.
   std::unique_ptr<AccessibleObject> object = a.AccessibleObjectFromPoint(screen).object;
   if (object) {
