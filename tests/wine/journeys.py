@@ -1289,6 +1289,24 @@ def lying_control(desk, exe, bits):
         order_slow_target(desk, WM_APP + 3, 0)
 
 
+@journey("a window that answers in 100 ms is read", bits=(64, 32))
+def busy_window(desk, exe, bits):
+    # "Frozen One" takes 100 ms over every message sent to it, those the system's
+    # accessibility code sends included: slow, not hung.
+    run = live(desk, exe, bits)
+    order_slow_target(desk, WM_APP + 4, 100)
+    try:
+        desk.move(*center(desk.window("play")["rect"]))
+        settle(run)
+        mark = desk.speech.mark()
+        t = desk.move(*center(desk.window("frozen1")["rect"]))
+        e = said_after(run, mark, "Frozen One", 5)
+        return "heard %r %.0f ms after the move" % (e["text"], e["t"] - t)
+    finally:
+        desk.move(*center(desk.window("play")["rect"]))
+        order_slow_target(desk, WM_APP + 4, 0)
+
+
 @journey("a hung program: the tones go on, the rest is read, nothing stale on waking", bits=(64, 32))
 def hung_program(desk, exe, bits):
     run = live(desk, exe, bits)

@@ -23,7 +23,9 @@
 //   before it writes into it. Both are logged to target.log in the doubles' log folder.
 //   Sent WM_APP + 3 with 1, it shows a button "Liar" in the place of its two buttons, which
 //   answers WM_GETTEXT with 0x7FFFFFFF whatever it copied (as a program may answer
-//   anything); with 0 the two buttons come back.
+//   anything); with 0 the two buttons come back. Sent WM_APP + 4 with a number of
+//   milliseconds, "Frozen One" takes that long over every message another thread or
+//   program sends it (0: at once again).
 //
 // Every half second the screen rectangles of all of it (list entries and icons included)
 // are written to LAYOUT.json when they changed (written beside it, then moved over it).
@@ -45,7 +47,8 @@ const wchar_t* const kDesktopLayouts[] = {L"classic", L"workerw", L"progman-work
 constexpr UINT kSetDesktopLayout = WM_APP + 1;
 constexpr UINT kBuildDesktop = WM_APP + 2;
 HWND gSlow, gFrozen[2], gSlowView, gLiar;
-WNDPROC gButtonProc;
+WNDPROC gButtonProc, gFrozenProc;
+DWORD gSlowButtonMs = 0;  // how long "Frozen One" takes over every message it is sent
 WNDPROC gViewProc;
 DWORD gSlowItemMs = 0;  // how long the slow list view takes over LVM_GETITEMW
 // The slow window's part of the layout, made by its own thread (the main thread must not
@@ -207,8 +210,17 @@ LRESULT CALLBACK LiarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return msg == WM_GETTEXT ? 0x7FFFFFFF : r;
 }
 
+// "Frozen One": a busy program's window, which takes its time over every message.
+LRESULT CALLBACK SlowButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (gSlowButtonMs > 0 && InSendMessage()) Sleep(gSlowButtonMs);
+  return CallWindowProcW(gFrozenProc, w, msg, wp, lp);
+}
+
 LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_APP + 4:
+      gSlowButtonMs = static_cast<DWORD>(wp);
+      return 0;
     case WM_APP + 3:  // the liar in the place of the two buttons, or the buttons again
       for (HWND b : gFrozen) ShowWindow(b, wp ? SW_HIDE : SW_SHOW);
       ShowWindow(gLiar, wp ? SW_SHOW : SW_HIDE);
@@ -277,6 +289,8 @@ DWORD WINAPI SlowThread(void* param) {
                                  160, 60, gSlow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(2000 + i)), instance,
                                  nullptr);
   }
+  gFrozenProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(gFrozen[0], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SlowButtonProc)));
   gLiar = CreateWindowExW(0, L"BUTTON", L"Liar", WS_CHILD | BS_PUSHBUTTON, 10, 10, 490, 60, gSlow, nullptr, instance,
                           nullptr);
   gButtonProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(gLiar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LiarProc)));
