@@ -63,6 +63,27 @@ TEST(SlowPrograms, AWindowThatAnswersLateNeverWritesIntoReleasedMemory) {
   }
 }
 
+// The window's accessibility call comes too late, and then a message too: what the message
+// was lent stays lent until the window is done with that message, not only with the call.
+TEST(SlowPrograms, AMessageLateAfterALateAccessibilityCallNeverWritesIntoReleasedMemory) {
+  Json scene = SlowScene("lv", win::LVM_GETITEMW);
+  for (auto& w : scene["windows"]) {
+    if (w["id"] == "lv") {
+      w["answer_ms"] = 300;
+      w["slow_messages"] = Json::array({0, win::LVM_GETITEMW});
+    }
+  }
+  ExploreRun run(scene);
+  ASSERT_TRUE(run.started);
+  run.IdentifyAt({148, 120});
+  ASSERT_EQ(run.desk().Events("accessible_timed_out").size(), 1u);
+  ASSERT_EQ(run.desk().Events("message_timed_out").size(), 1u);
+  run.IdentifyAt({148, 121});
+  run.Run(1000);
+  ASSERT_FALSE(run.desk().Events("late_answer").empty());
+  EXPECT_TRUE(run.desk().Events("released_block_used").empty());
+}
+
 // The user rests with the pointer on the slow window: what it was lent goes back once it has
 // answered, without waiting for the next move.
 TEST(SlowPrograms, WhatALateWindowWasLentGoesBackWhileThePointerRests) {

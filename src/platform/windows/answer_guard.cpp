@@ -200,8 +200,10 @@ void AnswerGuard::Unanswered(std::uint32_t thread, Hwnd window, bool byAccess) {
   auto it = silent_.find(thread);
   if (it == silent_.end()) {
     it = silent_.emplace(thread, Silent{window, backend_.windows.SendProbe(window), byAccess}).first;
-  } else if (!byAccess) {
-    it->second.accessOnly = false;
+  } else if (!byAccess && it->second.accessOnly) {
+    // The probe went before this message: only one sent after it tells when the thread is
+    // done with it.
+    it->second = Silent{window, backend_.windows.SendProbe(window), false};
   }
   // The accessibility layer wrote into nothing the reader lent.
   if (byAccess) return;
