@@ -69,7 +69,7 @@ TEST(SlowPrograms, AMessageLateAfterALateAccessibilityCallNeverWritesIntoRelease
   Json scene = SlowScene("lv", win::LVM_GETITEMW);
   for (auto& w : scene["windows"]) {
     if (w["id"] == "lv") {
-      w["answer_ms"] = 300;
+      w["answer_ms"] = 600;
       w["slow_messages"] = Json::array({0, win::LVM_GETITEMW});
     }
   }
@@ -242,7 +242,7 @@ TEST(SlowPrograms, AProgramThatAnswersLateButInTimeIsRead) {
     Json slowMessages;  // 0 stands for the accessibility calls
   };
   for (const Case& c : {Case{"every message and accessibility call in 100 ms", 100, Json::array()},
-                        Case{"an accessibility call beyond the wait, messages at once", 300, Json::array({0})}}) {
+                        Case{"an accessibility call beyond the wait, messages at once", 600, Json::array({0})}}) {
     SCOPED_TRACE(c.what);
     Json busy = FruitBox();
     busy["answer_ms"] = c.answerMs;

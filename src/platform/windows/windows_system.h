@@ -23,10 +23,12 @@ using Address = std::uint64_t;     // an address inside some process
 // How long a backend waits for another program: for the answer to a window message, and for
 // each accessibility call (the system's accessibility calls have no limit of their own, so
 // the backend makes them on a thread of its own and stops waiting after this long). A
-// program that is busy, or a loaded machine, answers an accessibility call as late as a
-// message: both get the same time, so that slow is not taken for hung.
+// program that is busy, or a loaded machine, answers the accessibility layer as late as any
+// message, and the call that finds the object under a point and reads its properties sends
+// the window several messages (the object asked of the window and of its child, the text):
+// it gets the time of two, so that slow is not taken for hung.
 inline constexpr int kMessageWaitMs = 250;
-inline constexpr int kAccessibleWaitMs = kMessageWaitMs;
+inline constexpr int kAccessibleWaitMs = 2 * kMessageWaitMs;
 // Accessibility calls left behind (not come back in time) at most; past this many no new
 // call is made until one of them has come back.
 inline constexpr int kMaxAccessibleCallsLeftBehind = 4;
