@@ -5,6 +5,7 @@
 #include "platform/windows/answer_guard.h"
 #include "scenario/runner.h"
 #include "platform/windows/win_constants.h"
+#include "platform/windows/windows_system.h"
 
 namespace orv {
 namespace {
@@ -105,17 +106,42 @@ TEST_F(AnswerGuardTest, WhatIsKeptIsBoundedAndTheOldestIsLeftToItsProgram) {
   for (std::size_t i = 1; i < blocks.size(); ++i) EXPECT_FALSE(Held(blocks[i])) << i;
 }
 
-TEST_F(AnswerGuardTest, AnAccessibleReadThatDoesNotComeBackSilencesTheThread) {
+TEST_F(AnswerGuardTest, AnAccessibleReadThatDoesNotComeBackLeavesTheThreadsAccessibilityAlone) {
   Open();
+  desk().WindowById("slow0")->slowMessages.erase(win::WM_GETTEXT);
   const auto found = guard().access().AccessibleObjectFromPoint({5, 5});
   ASSERT_NE(found.object, nullptr);
   desk().Hang(H(0), desk().now(), 10 * 1000 * 1000);  // found, then the thread hangs
   EXPECT_EQ(found.object->Name(), std::nullopt);
   EXPECT_TRUE(found.object->TimedOut());
-  EXPECT_FALSE(guard().Answering(H(0)));
   EXPECT_EQ(found.object->Value(), std::nullopt);  // later reads fail at once
   EXPECT_EQ(desk().Events("accessible_timed_out").size(), 1u);
   EXPECT_EQ(guard().access().AccessibleObjectFromPoint({5, 5}).object, nullptr);
+  EXPECT_EQ(desk().Events("accessible_timed_out").size(), 1u) << "asked again";
+  // Its messages still go, each with a wait of its own; one that goes unanswered silences
+  // the thread.
+  EXPECT_TRUE(guard().Answering(H(0)));
+  EXPECT_TRUE(guard().windows().SendMessage(H(0), win::WM_GETTEXTLENGTH, 0, 0).TimedOut());
+  EXPECT_FALSE(guard().Answering(H(0)));
+}
+
+TEST_F(AnswerGuardTest, AWindowWhoseTextAnswerLiesIsNeverHandedToTheAccessibilityLayer) {
+  Open(2);
+  for (const char* id : {"slow0", "slow1"}) {
+    desk().WindowById(id)->answerMicros = 0;
+    desk().WindowById(id)->control.reset();  // a window of the system's own class
+  }
+  desk().WindowById("slow0")->textAnswer = 2147483647;
+  desk().WindowById("slow1")->textAnswer = kAccessibleTextChars - 1;  // a full buffer is no lie
+  EXPECT_EQ(guard().access().AccessibleObjectFromPoint({5, 5}).object, nullptr);
+  EXPECT_TRUE(guard().TextAnswerLied(H(0)));
+  EXPECT_FALSE(guard().TextAnswerLied(H(1)));
+  EXPECT_NE(guard().access().AccessibleObjectFromPoint({15, 5}).object, nullptr);
+  // Found lying once, it is not asked again, even after it has stopped lying.
+  desk().WindowById("slow0")->textAnswer.reset();
+  EXPECT_TRUE(guard().TextAnswerLied(H(0)));
+  EXPECT_TRUE(desk().Events("accessibility_fault").empty());
+  EXPECT_TRUE(desk().blocks.empty());
 }
 
 }  // namespace

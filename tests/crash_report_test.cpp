@@ -184,6 +184,46 @@ TEST_F(CrashReportStep, TheReportIsSevenLinesOnTheClipboardThenTheMailLinkThenTh
 // The clipboard is opened for the control panel's window, which the system needs to accept
 // the text; a clipboard another program holds open takes nothing, and the instructions
 // then never claim the report is on it.
+// The report describes the object the right click was made over, whether the pointer rested
+// there or moved, and whether it stays or moves on right after the click.
+TEST(CrashReportClick, TheReportDescribesTheObjectTheRightClickWasMadeOver) {
+  struct Case {
+    const char* what;
+    Json timeline;
+  };
+  const Json onPlay{{"move", {150, 120}}}, onStop{{"move", {350, 120}}};
+  auto at = [](double ms, Json entry) {
+    entry["at"] = ms;
+    return entry;
+  };
+  const Case cases[] = {
+      {"at rest, staying", {at(0, onPlay), at(1000, {{"click", "right"}})}},
+      {"at rest, then moved on at once", {at(0, onPlay), at(1000, {{"click", "right"}}), at(1010, onStop)}},
+      {"while moving", {at(0, onPlay), at(60, {{"move", {160, 120}}}), at(120, {{"move", {170, 121}}}),
+                        at(125, {{"click", "right"}}), at(135, onStop), at(165, {{"move", {360, 120}}})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json windows = Json::array(
+        {{{"id", "play"}, {"class", "Button"}, {"text", "&Play"}, {"rect", {100, 100, 100, 40}}, {"pid", 3000},
+          {"control", {{"kind", "button"}}}},
+         {{"id", "stop"}, {"class", "Button"}, {"text", "&Stop"}, {"rect", {300, 100, 100, 40}}, {"pid", 3000},
+          {"control", {{"kind", "button"}}}}});
+    SimSession s(sim::SecondStart(sim::LayOver({{"pointer", {799, 599}}, {"windows", windows}}, {}), "x"));
+    ASSERT_TRUE(s.Start());
+    s.mouse().crashReport.CrashReportMode = true;
+    sim::ScheduleTimeline(s.desk(), c.timeline, s.desk().now());
+    s.RunFor(3000);
+    std::vector<std::string> reports;
+    for (const auto& e : s.Events("clipboard")) {
+      if (e.value("op", std::string()) == "set") reports.push_back(e.value("text", std::string()));
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(text::Contains(reports[0], "maccName = Play\r\n")) << reports[0];
+    EXPECT_FALSE(s.mouse().crashReport.CrashReportMode);
+  }
+}
+
 TEST(CrashReportClipboard, TheInstructionsSayWhetherTheReportReachedTheClipboard) {
   for (bool busy : {false, true}) {
     SimSession s(ReportRun({{"clipboard_busy", busy}}));

@@ -273,11 +273,13 @@ TEST_F(EditReaderTest, AFieldAnsweringAbsurdIndexesIsReadSafely) {
     const char* cls;
     Json answers;  // the field's answers to the reader's messages, in turn
   };
-  for (const Case& c : {Case{"rich_edit_end_of_32_bits_then_minus_2", "RichEdit20W", {2147483647, -2}},
-                        Case{"rich_edit_lowest_then_highest", "RichEdit20W", {-2147483647 - 1, 2147483647}},
-                        Case{"rich_edit_beyond_32_bits", "RichEdit20W", {4294967295LL, -4294967296LL}},
-                        Case{"plain_edit_end_of_32_bits_then_minus_2", "ThunderRT6TextBox", {2147483647, -2}},
-                        Case{"plain_edit_lowest_then_highest", "ThunderRT6TextBox", {-2147483647 - 1, 2147483647}}}) {
+  // Each script starts with the answer to the text question asked before the accessibility
+  // layer is (0 characters: an honest answer).
+  for (const Case& c : {Case{"rich_edit_end_of_32_bits_then_minus_2", "RichEdit20W", {0, 2147483647, -2}},
+                        Case{"rich_edit_lowest_then_highest", "RichEdit20W", {0, -2147483647 - 1, 2147483647}},
+                        Case{"rich_edit_beyond_32_bits", "RichEdit20W", {0, 4294967295LL, -4294967296LL}},
+                        Case{"plain_edit_end_of_32_bits_then_minus_2", "ThunderRT6TextBox", {0, 2147483647, -2}},
+                        Case{"plain_edit_lowest_then_highest", "ThunderRT6TextBox", {0, -2147483647 - 1, 2147483647}}}) {
     SCOPED_TRACE(c.name);
     Open(Json::array({{{"id", "doc"}, {"class", c.cls}, {"text", "Notes"}, {"rect", {50, 50, 216, 120}},
                        {"pid", 4000}, {"control", {{"kind", "scripted"}, {"answers", c.answers}}}}}));

@@ -196,9 +196,10 @@ TEST_F(ListBoxReaderTest, AListBoxThatVanishesLeavesTheScrollStateAndNoBlocks) {
 TEST_F(ListBoxReaderTest, AnEntryClaimingAnyLengthIsNotRead) {
   for (std::int64_t claimed : {std::int64_t{32766}, std::int64_t{1} << 40, INT64_MAX}) {
     SCOPED_TRACE(claimed);
-    // The answers in turn: the entry under the point (0, inside), the top index, the length.
+    // The answers in turn: its text (asked before the accessibility layer is, 0 characters),
+    // the entry under the point (0, inside), the top index, the length.
     Open(Json::array({{{"id", "list"}, {"class", "ListBox"}, {"rect", {100, 100, 120, 64}}, {"pid", 3000},
-                       {"control", {{"kind", "scripted"}, {"answers", {0, 0, claimed}}}}}}));
+                       {"control", {{"kind", "scripted"}, {"answers", {0, 0, 0, claimed}}}}}}));
     EXPECT_FALSE(Read("list", 5, 5));
     EXPECT_TRUE(Said().empty());
     EXPECT_EQ(Sounds(), Strings{"ListBoxHit"});

@@ -152,5 +152,37 @@ TEST(MenuReader, TheMenuOpensAndClosesOnTheTimeline) {
   EXPECT_EQ(spoken, (std::vector<std::string>{caption, Said("Save menu"), caption}));
 }
 
+// An open pop-up menu of another program (a context menu, a drop-down opened from its bar):
+// its own window, of the system's menu class, has no menu of its own and tells the one it
+// shows when asked.
+TEST(MenuReader, AnOpenPopUpMenuIsReadFromItsOwnWindow) {
+  struct Case {
+    const char* what;
+    Json shows;  // the menu the window answers, or a number that names none
+    std::vector<std::string> spoken;
+  };
+  for (const Case& c : {Case{"the menu it shows", "popup", {Said("Save menu")}},
+                        Case{"a number that names no menu", 12345, {}}}) {
+    SCOPED_TRACE(c.what);
+    Json popup{{"id", "popup"}, {"class", "#32768"}, {"rect", {500, 100, 100, 40}}, {"pid", 3000}};
+    if (c.shows.is_string()) {
+      popup["shows_menu"] = c.shows;
+    } else {
+      popup["control"] = {{"kind", "scripted"}, {"answers", {0, c.shows}}};
+    }
+    ExploreRun r(Desktop(Json::array({popup}),
+                         {{"menus", {{{"id", "popup"},
+                                      {"showing", true},
+                                      {"items", {{{"text", "&Open"}, {"rect", {500, 100, 100, 20}}},
+                                                 {{"text", "&Save"}, {"rect", {500, 120, 100, 20}}}}}}}}}));
+    r.IdentifyAt({550, 130});
+    std::vector<std::string> menuWords;
+    for (const auto& said : r.Spoken()) {
+      if (said.find("menu") != std::string::npos) menuWords.push_back(said);
+    }
+    EXPECT_EQ(menuWords, c.spoken);
+  }
+}
+
 }  // namespace
 }  // namespace orv::explore_test

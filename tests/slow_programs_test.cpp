@@ -10,6 +10,7 @@
 #include "explore_fixture.h"
 #include "midi_transcript.h"
 #include "platform/windows/win_constants.h"
+#include "platform/windows/windows_system.h"
 #include "text/text.h"
 
 namespace orv {
@@ -62,6 +63,27 @@ TEST(SlowPrograms, AWindowThatAnswersLateNeverWritesIntoReleasedMemory) {
   }
 }
 
+// The window's accessibility call comes too late, and then a message too: what the message
+// was lent stays lent until the window is done with that message, not only with the call.
+TEST(SlowPrograms, AMessageLateAfterALateAccessibilityCallNeverWritesIntoReleasedMemory) {
+  Json scene = SlowScene("lv", win::LVM_GETITEMW);
+  for (auto& w : scene["windows"]) {
+    if (w["id"] == "lv") {
+      w["answer_ms"] = 600;
+      w["slow_messages"] = Json::array({0, win::LVM_GETITEMW});
+    }
+  }
+  ExploreRun run(scene);
+  ASSERT_TRUE(run.started);
+  run.IdentifyAt({148, 120});
+  ASSERT_EQ(run.desk().Events("accessible_timed_out").size(), 1u);
+  ASSERT_EQ(run.desk().Events("message_timed_out").size(), 1u);
+  run.IdentifyAt({148, 121});
+  run.Run(1000);
+  ASSERT_FALSE(run.desk().Events("late_answer").empty());
+  EXPECT_TRUE(run.desk().Events("released_block_used").empty());
+}
+
 // The user rests with the pointer on the slow window: what it was lent goes back once it has
 // answered, without waiting for the next move.
 TEST(SlowPrograms, WhatALateWindowWasLentGoesBackWhileThePointerRests) {
@@ -88,9 +110,9 @@ void Sweep(Json& timeline, double fromMs, double toMs, std::int32_t y) {
   }
 }
 
-// The longest silence of the position tones from `fromMs` to `toMs` after start-up: the
-// longest time between two note-ons, or between either end and the nearest note-on.
-double LongestToneGap(ExploreRun& run, double fromMs, double toMs) {
+// The silences of the position tones from `fromMs` to `toMs` after start-up, longest first:
+// the times between two note-ons, and between either end and the nearest note-on.
+std::vector<double> ToneGaps(ExploreRun& run, double fromMs, double toMs) {
   const double ready = static_cast<double>(run.session.readyAt) / 1000.0;
   std::vector<double> times{ready + fromMs};
   for (const auto& m : testing::MidiFrom(run.desk(), 0)) {
@@ -99,10 +121,13 @@ double LongestToneGap(ExploreRun& run, double fromMs, double toMs) {
     }
   }
   times.push_back(ready + toMs);
-  double longest = 0;
-  for (std::size_t i = 1; i < times.size(); ++i) longest = std::max(longest, times[i] - times[i - 1]);
-  return longest;
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+  std::sort(gaps.begin(), gaps.end(), std::greater<>());
+  return gaps;
 }
+
+double LongestToneGap(ExploreRun& run, double fromMs, double toMs) { return ToneGaps(run, fromMs, toMs).front(); }
 
 // The texts spoken from `fromMs` after start-up on.
 std::vector<std::string> SpokenFrom(ExploreRun& run, double fromMs) {
@@ -133,8 +158,12 @@ TEST(HungPrograms, AHungWindowSilencesNeitherTheTonesNorTheRestOfTheScreen) {
   run.Run(7500);
 
   // The tones go on while the pointer moves over the hung window, before and after its
-  // wake.
-  EXPECT_LT(LongestToneGap(run, 0, 1500), 100.0);
+  // wake: the window is waited for once, as long as a message would be, when the pointer
+  // first comes onto it, and never again while it hangs.
+  const auto gaps = ToneGaps(run, 0, 1500);
+  ASSERT_GE(gaps.size(), 2u);
+  EXPECT_LT(gaps[0], kMessageWaitMs + 60.0);
+  EXPECT_LT(gaps[1], 100.0);
   EXPECT_LT(LongestToneGap(run, 2500, 7000), 100.0);
   // The rest of the screen is read while the window hangs.
   const auto duringHang = SpokenFrom(run, 0);
@@ -150,6 +179,105 @@ TEST(HungPrograms, AHungWindowSilencesNeitherTheTonesNorTheRestOfTheScreen) {
   }
   EXPECT_EQ(run.desk().accessibleObjectsAlive, 0);
   EXPECT_TRUE(run.desk().blocks.empty());
+}
+
+// As under Wine, a thread that wakes from a hang makes the pointer seem, for a few
+// milliseconds, to pass again where it passed over its windows during the hang; the pointer
+// meanwhile rests on another program. Nothing of the woken window is said for those places.
+TEST(HungPrograms, WhatThePointerCrossedDuringAHangIsNotSaidWhenTheWindowWakes) {
+  Json hung{{"id", "hung"}, {"class", "ListBox"}, {"rect", {100, 100, 300, 200}}, {"pid", 4000},
+            {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Hang apple", "Hang elder", "Hang fig"}}}}};
+  Json fruit{{"id", "fruit"}, {"class", "ListBox"}, {"rect", {500, 100, 200, 200}}, {"pid", 3000},
+             {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Apple", "Banana"}}}}};
+  Json timeline = Json::array({{{"at", 0}, {"hang", "hung"}, {"ms", 3000}, {"replay_moves", true}},
+                               {{"at", 500}, {"move", {200, 120}}},
+                               {{"at", 800}, {"move", {200, 160}}},
+                               {{"at", 1100}, {"move", {200, 200}}},
+                               {{"at", 1500}, {"move", {600, 160}}}});
+  ExploreRun run(Desktop(Json::array({hung, fruit}), {{"timeline", timeline}}));
+  ASSERT_TRUE(run.started);
+  run.Run(4500);
+  const auto afterWake = SpokenFrom(run, 3000);
+  for (const char* stale : {"Hang apple", "Hang elder", "Hang fig"}) {
+    EXPECT_EQ(std::find(afterWake.begin(), afterWake.end(), Said(stale)), afterWake.end()) << stale;
+  }
+  // The program rests on the fruit once more, and the woken window is read when the pointer
+  // really comes back to it.
+  run.Timeline(Json::array({{{"at", 0}, {"move", {200, 160}}}}));
+  run.Run(500);
+  const auto back = SpokenFrom(run, 4500);
+  EXPECT_NE(std::find(back.begin(), back.end(), Said("Hang elder")), back.end());
+}
+
+// A list box of fruit in a program of its own, beside whatever the test puts on the left.
+Json FruitBox() {
+  return {{"id", "fruit"}, {"class", "ListBox"}, {"rect", {500, 100, 200, 200}}, {"pid", 3000},
+          {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Apple", "Banana"}}}}};
+}
+
+TEST(LyingPrograms, AControlWhoseTextAnswerLiesStopsNeitherTheTonesNorTheReading) {
+  // The button says it wrote 2^31-1 characters into any buffer; the system's accessibility
+  // code would walk that far through its own buffer.
+  Json liar{{"id", "liar"}, {"class", "Button"}, {"text", "Liar"}, {"rect", {100, 100, 300, 200}},
+            {"pid", 4100}, {"text_answer", 2147483647}, {"control", {{"kind", "button"}}}};
+  Json timeline = Json::array();
+  Sweep(timeline, 0, 1000, 150);
+  timeline.push_back({{"at", 1000}, {"move", {600, 120}}});
+  timeline.push_back({{"at", 1500}, {"move", {200, 150}}});  // back onto it
+  timeline.push_back({{"at", 2000}, {"move", {600, 160}}});
+  ExploreRun run(Desktop(Json::array({liar, FruitBox()}), {{"timeline", timeline}}));
+  ASSERT_TRUE(run.started);
+  EXPECT_TRUE(run.session.RunFor(2500)) << run.session.endReason.value_or("");
+  EXPECT_TRUE(run.desk().Events("accessibility_fault").empty());
+  EXPECT_LT(LongestToneGap(run, 0, 1000), 100.0);
+  const auto said = SpokenFrom(run, 1000);
+  EXPECT_NE(std::find(said.begin(), said.end(), Said("Apple")), said.end());
+  EXPECT_NE(std::find(said.begin(), said.end(), Said("Banana")), said.end());
+}
+
+TEST(SlowPrograms, AProgramThatAnswersLateButInTimeIsRead) {
+  struct Case {
+    const char* what;
+    double answerMs;
+    Json slowMessages;  // 0 stands for the accessibility calls
+  };
+  for (const Case& c : {Case{"every message and accessibility call in 100 ms", 100, Json::array()},
+                        Case{"an accessibility call beyond the wait, messages at once", 600, Json::array({0})}}) {
+    SCOPED_TRACE(c.what);
+    Json busy = FruitBox();
+    busy["answer_ms"] = c.answerMs;
+    if (!c.slowMessages.empty()) busy["slow_messages"] = c.slowMessages;
+    ExploreRun run(Desktop(Json::array({busy})));
+    ASSERT_TRUE(run.started);
+    run.IdentifyAt({600, 120});
+    EXPECT_EQ(run.Spoken(), std::vector<std::string>{Said("Apple")});
+    EXPECT_TRUE(run.m().os.reading.Answering(run.hwnd("fruit")));
+  }
+}
+
+TEST(SlowPrograms, AccessibilityCallsLeftBehindByStuckProgramsSilenceNoOtherProgram) {
+  // Four programs whose accessibility code never comes back (their windows answer messages):
+  // each leaves a call behind, and then no worker is free.
+  Json windows = Json::array();
+  for (int i = 0; i < kMaxAccessibleCallsLeftBehind; ++i) {
+    windows.push_back({{"id", "stuck" + std::to_string(i)}, {"class", "Static"}, {"text", "Stuck"},
+                       {"rect", {20 + 100 * i, 400, 80, 80}}, {"pid", 5000 + i}, {"answer_ms", 600000},
+                       {"slow_messages", {0}}});
+  }
+  windows.push_back(FruitBox());
+  windows.push_back({{"id", "ok"}, {"class", "Button"}, {"text", "&Fine"}, {"rect", {500, 320, 100, 40}},
+                     {"pid", 3000}, {"control", {{"kind", "button"}}}});
+  ExploreRun run(Desktop(windows));
+  ASSERT_TRUE(run.started);
+  for (int i = 0; i < kMaxAccessibleCallsLeftBehind; ++i) run.IdentifyAt({50 + 100 * i, 440});
+  ASSERT_EQ(run.desk().Events("accessible_timed_out").size(), static_cast<std::size_t>(kMaxAccessibleCallsLeftBehind));
+  run.desk().transcript.clear();
+  run.IdentifyAt({600, 120});
+  run.IdentifyAt({550, 340});
+  EXPECT_FALSE(run.desk().Events("accessible_no_worker").empty()) << "a worker was free after all";
+  EXPECT_EQ(run.Spoken(), (std::vector<std::string>{Said("Apple"), Said("Fine")}));
+  EXPECT_TRUE(run.m().os.reading.Answering(run.hwnd("fruit")));
+  EXPECT_TRUE(run.m().os.reading.Answering(run.hwnd("ok")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "explore/clicks.h"
 #include "explore/desktop_icons.h"
 #include "explore/dispatcher.h"
+#include "safety/crash_report.h"
 #include "speech/speech_engine.h"
 #include "speech/text_preparation.h"
 #include "text/text.h"
@@ -22,6 +23,14 @@ void Mouse::Timer1_Timer() {
   // A click word is said first, so that it follows the click as closely as a tick allows.
   clicks.AnnouncePendingClick();
   dispatcher.TickStateCheck();
+  // In the crash-report mode a right click makes the report for the object it was made
+  // over, at once: the pointer may rest there (no identification would come) or move on.
+  if (crashReport.CrashReportMode && clicks.RightClickAt && text::ToLower(clicks.ClickText) == "right click") {
+    PointerPos = *clicks.RightClickAt;
+    clicks.RightClickAt.reset();
+    dispatcher.IdentifyObjectUnderPointer();
+    if (!crashReport.CrashReportMode) return;  // made: this tick has spoken
+  }
   // The keys are sampled once a tick; a press that came and went between two ticks still
   // counts as down.
   PrevCtrlDown = CtrlDown;

@@ -28,7 +28,10 @@ void ClickAnnouncer::OnButtonEvent(ButtonEvent event) {
       }
       break;
     case MouseButton::Right:
-      if (event.action == ButtonAction::Down) ClickText = "Right Click";
+      if (event.action == ButtonAction::Down) {
+        ClickText = "Right Click";
+        RightClickAt = m_.os.input.PointerPosition();
+      }
       if (event.action == ButtonAction::Double) ClickText = "Right DoubleClick";
       break;
     case MouseButton::Middle:

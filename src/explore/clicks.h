@@ -19,6 +19,8 @@ class ClickAnnouncer {
   std::optional<ButtonEvent> LastButtonEvent;  // none before the first
   std::string PendingClick;
   double ClickTime = 0;
+  // Where the pointer was when the right button last went down; taken by the crash report.
+  std::optional<Point> RightClickAt;
 
   void OnButtonEvent(ButtonEvent event);
   void AnnouncePendingClick();

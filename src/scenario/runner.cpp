@@ -212,6 +212,7 @@ void AddWindowsFrom(SimDesktop& desk, const Field& windows, Hwnd parent) {
       w.dpiAwareness = a == "unaware" ? DpiAwareness::Unaware : a == "system" ? DpiAwareness::System : DpiAwareness::PerMonitor;
     }
     if (auto f = j.Find("text_length")) w.reportedTextLength = f->Int(INT64_MIN, INT64_MAX);
+    if (auto f = j.Find("text_answer")) w.textAnswer = f->Int(INT64_MIN, INT64_MAX);
     w.thread = static_cast<std::uint32_t>(j.Int("thread", 0, UINT32_MAX, parentWindow ? parentWindow->thread : 1u));
     w.answerMicros = Ms(ReadMs(j, "answer_ms", 0.0));
     if (auto messages = j.Find("slow_messages")) {
@@ -235,6 +236,10 @@ void AddWindowsFrom(SimDesktop& desk, const Field& windows, Hwnd parent) {
     if (auto m = j.Find("menu")) {
       w.menu = desk.MenuById(m->String());
       if (w.menu == 0) m->Fail("no menu has the id \"" + m->String() + "\"");
+    }
+    if (auto m = j.Find("shows_menu")) {
+      w.shownMenu = desk.MenuById(m->String());
+      if (w.shownMenu == 0) m->Fail("no menu has the id \"" + m->String() + "\"");
     }
     if (j.Has("process_64bit") || j.Has("process_name")) {
       auto& p = desk.processes[w.pid];
@@ -403,6 +408,11 @@ void ScheduleTimeline(SimDesktop& desk, const Field& timeline, Micros origin) {
     if (h == 0) f.Fail("no menu has the id \"" + f.String() + "\"");
     return h;
   };
+  struct Replay {
+    Hwnd window;
+    Micros from, until;
+  };
+  std::vector<Replay> replays;  // made once every move is scheduled
   for (const auto& e : timeline.Elements()) {
     e.RequireObject();
     if (std::none_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return e.Has(a); })) {
@@ -437,10 +447,15 @@ void ScheduleTimeline(SimDesktop& desk, const Field& timeline, Micros origin) {
       desk.Schedule({at, 0, "update", 0, w.id, e.json()});
     }
     if (e.Has("kill")) desk.killAt = at;
-    if (auto f = e.Find("hang")) desk.Hang(window(*f).hwnd, at, Ms(ReadMs(e, "ms", 0.0)));
+    if (auto f = e.Find("hang")) {
+      const Micros duration = Ms(ReadMs(e, "ms", 0.0));
+      desk.Hang(window(*f).hwnd, at, duration);
+      if (e.Bool("replay_moves", false)) replays.push_back({window(*f).hwnd, at, at + duration});
+    }
     if (auto f = e.Find("menu_show")) desk.Schedule({at, 0, "menu_show", 0, "", Json(menu(*f))});
     if (auto f = e.Find("menu_hide")) desk.Schedule({at, 0, "menu_hide", 0, "", Json(menu(*f))});
   }
+  for (const auto& r : replays) desk.ReplayMovesOnWake(r.window, r.from, r.until);
 }
 
 void ScheduleTimeline(SimDesktop& desk, const Json& timeline, Micros origin) {

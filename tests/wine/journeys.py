@@ -1147,17 +1147,21 @@ def crash_report(desk, exe, bits):
     run.menu("alt+t", "Return")
     run.answer("Crash Report Dialog", "y", None)
     run.wait_said("Please use this mode to find and Right Click on the object", 30, contains=True)
+    run.hide_panel()  # out of the way of the object
     time.sleep(0.3)
     desk.move(*center(desk.window("play")["rect"]))
-    time.sleep(0.3)
+    # At rest over the button (no identification comes once the pointer has settled), the
+    # right click, and at once onto another object.
+    time.sleep(1.0)
     desk.xdo("click", 3)
+    desk.move(*center(desk.window("static")["rect"]))
     desk.key("Escape")
     run.wait_said("I have asked your browser to create an email message", 10, contains=True)
     clip = desk.probe("clipboard")
     text = clip.get("unicode") or ""
     lines = text.split("\r\n")
-    check(len(lines) == 7 and lines[0] == "mOfficialClassName = Button" and lines[6] == "maccParent = ",
-          "the clipboard holds %r" % text)
+    check(len(lines) == 7 and lines[0] == "mOfficialClassName = Button" and lines[1] == "maccName = Play"
+          and lines[6] == "maccParent = ", "the clipboard holds %r" % text)
     deadline = time.time() + 10
     while not desk.mail.since(mail_mark) and time.time() < deadline:
         time.sleep(0.1)
@@ -1167,6 +1171,37 @@ def crash_report(desk, exe, bits):
     check(link.startswith("mailto:") and link.endswith("?subject=CrashReport"), "the mail link was %r" % link)
     run.hide_panel()
     return "clipboard %d lines, link %r" % (len(lines), link)
+
+
+@journey("an open pop-up menu, read item by item", bits=(64, 32))
+def open_menu(desk, exe, bits):
+    # The control panel's File menu opened from its bar: the pointer then lies over the
+    # pop-up menu's own window (class "#32768"), which has no menu of its own. (Wine keeps a
+    # menu inside the process that made it: another program's menu cannot be read there at
+    # all, whatever asks; on Windows it is read the same way.)
+    run = live(desk, exe, bits)
+    heard = []
+    run.menu("alt+f")
+    try:
+        deadline = time.time() + 5
+        popup = desk.probe("find", "#32768", "-")
+        while not (popup.get("ok") and popup.get("visible")):
+            check(time.time() < deadline, "the File menu did not open")
+            time.sleep(0.1)
+            popup = desk.probe("find", "#32768", "-")
+        r = popup["rect"]
+        # Two items of one height: the upper and the lower half of the menu.
+        for k, name in enumerate(("Minimize Control Panel", "Exit", "Minimize Control Panel")):
+            mark = desk.speech.mark()
+            desk.move((r[0] + r[2]) // 2, r[1] + (r[3] - r[1]) * (2 * (k % 2) + 1) // 4)
+            heard.append(said_after(run, mark, name)["text"])
+            settle(run, 0.3)
+    finally:
+        desk.key("Escape")
+        desk.key("Escape")
+        desk.move(*center(desk.window("play")["rect"]))
+    run.hide_panel()
+    return "heard %r" % heard
 
 
 @journey("figures: time to speech, CPU at rest and moving", bits=(64, 32))
@@ -1257,6 +1292,66 @@ def wait_target(desk, mark, call, seconds):
         time.sleep(0.05)
 
 
+@journey("a control that lies about its text: the tones and the reading go on", bits=(64, 32))
+def lying_control(desk, exe, bits):
+    # The slow target's "Liar" button answers WM_GETTEXT with 2^31-1 whatever it copied; the
+    # system's accessibility code reads a window's name that way and trusts the count.
+    run = live(desk, exe, bits)
+    order_slow_target(desk, WM_APP + 3, 1)
+    try:
+        liar = desk.window("liar")["rect"]
+        x, y = center(liar)
+        desk.move(*center(desk.window("play")["rect"]))
+        settle(run)
+        # Awake first (at rest the program sleeps until a hook hears of input), then onto it.
+        play = center(desk.window("play")["rect"])
+        desk.move(play[0] + 1, play[1])
+        time.sleep(0.2)
+        desk.move(liar[0] + 10, y)
+        time.sleep(0.4)
+        mark = desk.midi.mark()
+        # Seven points in seven tone cells (64 pixels wide) along it, and then at rest on it.
+        start = time.time()
+        sweep = Sweep(desk, [(liar[0] + 20 + 64 * k, y) for k in range(7)]).until(lambda: time.time() - start > 2)
+        settle(run, 1.0)
+        check(run.alive(), "Orvella.exe ended over the lying control (see %s)" % run.console)
+        gap, unheard = sweep.longest_gap(run, mark), sweep.longest_unheard(run, mark)
+        with open(os.path.join(desk.logs, "liar-%d.json" % bits), "w") as f:
+            json.dump({"moves": sweep.moves, "points": sweep.points, "notes": sweep.note_ons(run, mark)}, f)
+        check(unheard < 100, "a move over the lying control waited %.0f ms for its tone" % unheard)
+        # The rest of the screen, and the liar itself once more, then the rest again.
+        heard = []
+        for item in desk.layout["listItems"][:2]:
+            desk.move(x, y)
+            settle(run, 0.5)
+            smark = desk.speech.mark()
+            desk.move(*center(item["rect"]))
+            heard.append(said_after(run, smark, item["text"], 3)["text"])
+        check(run.alive(), "Orvella.exe ended over the lying control (see %s)" % run.console)
+        return "longest note-on gap %.0f ms, move to its tone %.0f ms over it; then heard %r" % (gap, unheard, heard)
+    finally:
+        desk.move(*center(desk.window("play")["rect"]))
+        order_slow_target(desk, WM_APP + 3, 0)
+
+
+@journey("a window that answers in 100 ms is read", bits=(64, 32))
+def busy_window(desk, exe, bits):
+    # "Frozen One" takes 100 ms over every message sent to it, those the system's
+    # accessibility code sends included: slow, not hung.
+    run = live(desk, exe, bits)
+    order_slow_target(desk, WM_APP + 4, 100)
+    try:
+        desk.move(*center(desk.window("play")["rect"]))
+        settle(run)
+        mark = desk.speech.mark()
+        t = desk.move(*center(desk.window("frozen1")["rect"]))
+        e = said_after(run, mark, "Frozen One", 5)
+        return "heard %r %.0f ms after the move" % (e["text"], e["t"] - t)
+    finally:
+        desk.move(*center(desk.window("play")["rect"]))
+        order_slow_target(desk, WM_APP + 4, 0)
+
+
 @journey("a hung program: the tones go on, the rest is read, nothing stale on waking", bits=(64, 32))
 def hung_program(desk, exe, bits):
     run = live(desk, exe, bits)
@@ -1290,7 +1385,9 @@ def hung_program(desk, exe, bits):
     # ms for its tone, the moves after it less by each move's time): the sweep starts once
     # that is past, as the waking sweep below does.
     desk.move(*points[0])
-    time.sleep(0.2)
+    # (The first question to a thread that has just stopped answering is waited for as
+    # long as any message, 250 ms: a slow program is not taken for a hung one.)
+    time.sleep(0.4)
     start = time.time()
     hung = Sweep(desk, points).until(lambda: time.time() - start > 6)
     unheard = hung.longest_unheard(run, mark)

@@ -446,6 +446,26 @@ void SimDesktop::Hang(Hwnd window, Micros at, Micros duration) {
   threads[ThreadOf(*w)].hangs.emplace_back(at, at + duration);
 }
 
+void SimDesktop::ReplayMovesOnWake(Hwnd window, Micros from, Micros until) {
+  auto* w = Window(window);
+  if (!w) return;
+  const auto thread = ThreadOf(*w);
+  std::vector<Point> crossed;
+  for (const auto& s : pointer_) {
+    if (s.t0 < from || s.t0 >= until) continue;
+    auto* over = Window(WindowAt(s.p1));
+    if (over && ThreadOf(*over) == thread) crossed.push_back(s.p1);
+  }
+  if (crossed.empty()) return;
+  Micros t = until + kReplayDelay;
+  const Point real = PointerAt(t + kReplayStep * static_cast<Micros>(crossed.size()));
+  for (const Point& p : crossed) {
+    MovePointer(t, p);
+    t += kReplayStep;
+  }
+  MovePointer(t, real);
+}
+
 Micros SimDesktop::FreeAt(std::uint64_t thread, Micros t) const {
   auto it = threads.find(thread);
   if (it == threads.end()) return t;
@@ -495,6 +515,8 @@ std::optional<std::int64_t> SimDesktop::Process(SimWindow& w, std::uint32_t mess
   if (!window) return std::nullopt;
   const std::u16string units = text::ToUtf16(window->text);
   switch (message) {
+    case win::MN_GETHMENU:
+      return static_cast<std::int64_t>(window->shownMenu);
     case win::WM_GETTEXTLENGTH:
       return window->reportedTextLength.value_or(static_cast<std::int64_t>(units.size()));
     case win::WM_GETTEXT: {
@@ -509,7 +531,7 @@ std::optional<std::int64_t> SimDesktop::Process(SimWindow& w, std::uint32_t mess
       }
       (*buf)[2 * n] = 0;
       (*buf)[2 * n + 1] = 0;
-      return static_cast<std::int64_t>(n);
+      return window->textAnswer.value_or(static_cast<std::int64_t>(n));
     }
     default:
       return 0;

@@ -155,9 +155,13 @@ struct SimWindow {
   // Parts with objects of their own, in client coordinates.
   std::vector<std::pair<Rect, SimAccessible>> accessibleParts;
   MenuHandle menu = 0;         // GetMenu: a menu handle, or a child's control id
+  MenuHandle shownMenu = 0;    // MN_GETHMENU: the menu an open pop-up menu's window shows
   // What WM_GETTEXTLENGTH answers instead of the text's length (a program that reports a
   // garbage length).
   std::optional<std::int64_t> reportedTextLength;
+  // What WM_GETTEXT answers instead of the count of characters it copied (a program whose
+  // answer lies: the system's accessibility code, which trusts it, faults on it).
+  std::optional<std::int64_t> textAnswer;
   std::int64_t vanishAfterCalls = -1;  // vanish after this many more calls naming it
   // Messages that fail here, as a message does whose answer never comes in time.
   std::set<std::uint32_t> failingMessages;
@@ -375,6 +379,12 @@ class SimDesktop {
   std::uint64_t ThreadOf(const SimWindow& w) const { return static_cast<std::uint64_t>(w.pid) * 100 + w.thread; }
   // The thread hangs for `duration` from `at`.
   void Hang(Hwnd window, Micros at, Micros duration);
+  // As Wine does when a thread that hung wakes: it works through the pointer input it was
+  // sent meanwhile, and the pointer is reported, for a few milliseconds, at each place it
+  // was moved to over the thread's windows during the hang, then where it really is. Call
+  // once the moves of the timeline are scheduled.
+  void ReplayMovesOnWake(Hwnd window, Micros from, Micros until);
+  static constexpr Micros kReplayDelay = 10 * 1000, kReplayStep = 5 * 1000;
   // The first moment from t on at which the thread takes up a new message.
   Micros FreeAt(std::uint64_t thread, Micros t) const;
   // How long the thread has taken no message at t (0 while it is not hung).
@@ -401,6 +411,9 @@ class SimDesktop {
   // role the system does not know).
   std::map<std::int32_t, std::string> roleTexts;
   int accessibleObjectsAlive = 0;  // objects handed out and not yet released
+  // When each accessibility call the backend stopped waiting for comes back (its worker is
+  // left behind until then); at kMaxAccessibleCallsLeftBehind no new call is made.
+  std::vector<Micros> accessibleCallsLeftBehind;
 
   // --- MIDI ---
   std::uint32_t midiDevices = 1;

@@ -257,6 +257,8 @@ bool WaitForThread(SimDesktop& d, Hwnd window) {
   const Micros done = d.FreeAt(d.ThreadOf(*w), now) + w->AnswerCost(0);
   if (done - now > SimDesktop::kAccessibleWait) {
     d.Record({{"ev", "accessible_timed_out"}, {"window", w->id}});
+    d.accessibleCallsLeftBehind.push_back(done);
+    d.threads[d.ThreadOf(*w)].busyUntil = done;  // the thread still works on it
     d.Advance(SimDesktop::kAccessibleWait);
     return false;
   }
@@ -272,7 +274,17 @@ class SimAccessibleObject final : public AccessibleObject {
   ~SimAccessibleObject() override { --d_.accessibleObjectsAlive; }
   SimAccessibleObject(const SimAccessibleObject&) = delete;
   SimAccessibleObject& operator=(const SimAccessibleObject&) = delete;
-  std::optional<std::string> Name() override { return Read(a_.name, "name"); }
+  std::optional<std::string> Name() override {
+    if (!Answered()) return std::nullopt;
+    // The system's accessibility code reads the name with WM_GETTEXT into a buffer of its
+    // own and walks as many characters as the window says it wrote.
+    if (auto* w = d_.Window(window_); w && w->textAnswer &&
+                                      (*w->textAnswer < 0 || *w->textAnswer >= kAccessibleTextChars)) {
+      d_.Record({{"ev", "accessibility_fault"}, {"window", w->id}});
+      throw ProcessEnded{"fault in the accessibility layer"};
+    }
+    return Read(a_.name, "name");
+  }
   std::optional<std::int32_t> Role() override {
     if (!Answered()) return std::nullopt;
     if (a_.failing.count("role") || !a_.role) return std::nullopt;
@@ -337,6 +349,12 @@ std::string StripMnemonics(const std::string& text) {
 
 AccessibleAtPoint SimAccess::AccessibleObjectFromPoint(Point screen) {
   d_.RunLateMessages();
+  // Every worker is left behind: no call is made until one has come back.
+  std::erase_if(d_.accessibleCallsLeftBehind, [&](Micros back) { return back <= d_.now(); });
+  if (d_.accessibleCallsLeftBehind.size() >= static_cast<std::size_t>(kMaxAccessibleCallsLeftBehind)) {
+    d_.Record({{"ev", "accessible_no_worker"}});
+    return {nullptr, false, true};
+  }
   const Hwnd h = d_.WindowAt(screen);
   if (!WaitForThread(d_, h)) return {nullptr, true};
   auto* w = d_.Touch(h);

@@ -1,4 +1,5 @@
-// The accessible object under a point (oleacc) and its properties for the child found there.
+// The accessible object under a point (oleacc) and its properties for the child found there,
+// read in one call.
 //
 // The calls go to the other program's accessibility code and have no time limit of their
 // own: over a program whose thread hangs they block for as long as it hangs. So they run on
@@ -17,9 +18,8 @@
 namespace orv::win32 {
 
 namespace {
-// Workers left behind with a call that did not come back; past this many no new call is
-// made until one of them is done.
-constexpr int kMaxWorkersLeftBehind = 4;
+// Workers left behind with a call that did not come back; past kMaxAccessibleCallsLeftBehind
+// no new call is made until one of them is done.
 std::atomic<int> g_workersLeftBehind{0};
 
 // One call made on a worker: its work, and what to do with its results when no one waits
@@ -166,12 +166,54 @@ class AccessWorker : public std::enable_shared_from_this<AccessWorker> {
 
 namespace {
 
+// The properties an identification reads, read on the worker in the same call that finds
+// the object: one round trip, and one wait, for the whole object.
+struct Properties {
+  HRESULT nameHr = E_FAIL, roleHr = E_FAIL, descriptionHr = E_FAIL, valueHr = E_FAIL, stateHr = E_FAIL;
+  BSTR name = nullptr, description = nullptr, value = nullptr;
+  VARIANT role;
+  VARIANT state;
+  Properties() {
+    VariantInit(&role);
+    VariantInit(&state);
+  }
+  void Read(IAccessible* object, VARIANT child) {
+    nameHr = object->get_accName(child, &name);
+    roleHr = object->get_accRole(child, &role);
+    if (SUCCEEDED(roleHr)) roleHr = VariantChangeType(&role, &role, 0, VT_I4);
+    descriptionHr = object->get_accDescription(child, &description);
+    valueHr = object->get_accValue(child, &value);
+    stateHr = object->get_accState(child, &state);
+    if (SUCCEEDED(stateHr)) stateHr = VariantChangeType(&state, &state, 0, VT_I4);
+  }
+  void Free() {
+    for (BSTR* b : {&name, &description, &value}) {
+      if (*b) SysFreeString(*b);
+      *b = nullptr;
+    }
+    VariantClear(&role);
+    VariantClear(&state);
+  }
+};
+
+// A property that fails gives nullopt; one the object does not have (S_FALSE, no string)
+// gives "".
+std::optional<std::string> TextOf(HRESULT hr, BSTR value) {
+  if (FAILED(hr)) return std::nullopt;
+  return value ? Utf8(value, SysStringLen(value)) : std::string();
+}
+
 class W32AccessibleObject final : public AccessibleObject {
  public:
-  // Takes over the object reference and the child identifier.
-  W32AccessibleObject(std::shared_ptr<AccessWorker> worker, IAccessible* object, VARIANT child)
+  // Takes over the object reference and the child identifier; the properties are copied.
+  W32AccessibleObject(std::shared_ptr<AccessWorker> worker, IAccessible* object, VARIANT child, const Properties& p)
       : worker_(std::move(worker)), object_(object), child_(child) {
     worker_->Hold();
+    name_ = TextOf(p.nameHr, p.name);
+    description_ = TextOf(p.descriptionHr, p.description);
+    value_ = TextOf(p.valueHr, p.value);
+    if (SUCCEEDED(p.roleHr)) role_ = static_cast<std::int32_t>(p.role.lVal);
+    if (SUCCEEDED(p.stateHr)) state_ = static_cast<std::int32_t>(p.state.lVal);
   }
   ~W32AccessibleObject() override {
     // Released on its worker, after whatever call is still under way there.
@@ -188,75 +230,19 @@ class W32AccessibleObject final : public AccessibleObject {
   W32AccessibleObject(const W32AccessibleObject&) = delete;
   W32AccessibleObject& operator=(const W32AccessibleObject&) = delete;
 
-  std::optional<std::string> Name() override { return Text(&IAccessible::get_accName); }
-  std::optional<std::string> Description() override { return Text(&IAccessible::get_accDescription); }
-  std::optional<std::string> Value() override { return Text(&IAccessible::get_accValue); }
-
-  std::optional<std::int32_t> Role() override { return Number(&IAccessible::get_accRole); }
-  std::optional<std::int32_t> State() override { return Number(&IAccessible::get_accState); }
-
-  bool TimedOut() const override { return timedOut_; }
+  std::optional<std::string> Name() override { return name_; }
+  std::optional<std::string> Description() override { return description_; }
+  std::optional<std::string> Value() override { return value_; }
+  std::optional<std::int32_t> Role() override { return role_; }
+  std::optional<std::int32_t> State() override { return state_; }
+  bool TimedOut() const override { return false; }
 
  private:
-  bool Run(const std::shared_ptr<Call>& call) {
-    if (timedOut_ || worker_->LeftBehind() || !worker_->Run(call)) {
-      timedOut_ = true;
-      return false;
-    }
-    return true;
-  }
-
-  // A property that is a number (the role, the state bits), read as a 32-bit integer.
-  using NumberGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, VARIANT*);
-  std::optional<std::int32_t> Number(NumberGetter getter) {
-    struct Result {
-      HRESULT hr = E_FAIL;
-      VARIANT number;
-    };
-    auto result = std::make_shared<Result>();
-    VariantInit(&result->number);
-    IAccessible* object = object_;
-    const VARIANT child = child_;
-    auto call = std::make_shared<Call>();
-    call->work = [=] {
-      result->hr = (object->*getter)(child, &result->number);
-      if (SUCCEEDED(result->hr)) result->hr = VariantChangeType(&result->number, &result->number, 0, VT_I4);
-    };
-    call->abandon = [result] { VariantClear(&result->number); };
-    if (!Run(call)) return std::nullopt;
-    std::optional<std::int32_t> number;
-    if (SUCCEEDED(result->hr)) number = static_cast<std::int32_t>(result->number.lVal);
-    VariantClear(&result->number);
-    return number;
-  }
-
-  using TextGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
-  // A property that fails gives nullopt; one the object does not have (S_FALSE, no
-  // string) gives "".
-  std::optional<std::string> Text(TextGetter getter) {
-    struct Result {
-      HRESULT hr = E_FAIL;
-      BSTR value = nullptr;
-    };
-    auto result = std::make_shared<Result>();
-    IAccessible* object = object_;
-    const VARIANT child = child_;  // a child number: the object keeps the copy alive
-    auto call = std::make_shared<Call>();
-    call->work = [=] { result->hr = (object->*getter)(child, &result->value); };
-    call->abandon = [result] {
-      if (result->value) SysFreeString(result->value);
-    };
-    if (!Run(call)) return std::nullopt;
-    std::optional<std::string> text;
-    if (SUCCEEDED(result->hr)) text = result->value ? Utf8(result->value, SysStringLen(result->value)) : std::string();
-    if (result->value) SysFreeString(result->value);
-    return text;
-  }
-
   std::shared_ptr<AccessWorker> worker_;
   IAccessible* object_;
   VARIANT child_;
-  bool timedOut_ = false;
+  std::optional<std::string> name_, description_, value_;
+  std::optional<std::int32_t> role_, state_;
 };
 
 }  // namespace
@@ -272,7 +258,8 @@ AccessibleAtPoint W32Access::AccessibleObjectFromPoint(Point screen) {
   // A program the system already calls hung is not asked at all.
   if (HWND under = ::WindowFromPoint(point); under && IsHungAppWindow(under)) return {nullptr, true};
   if (!worker_ || worker_->LeftBehind()) {
-    if (g_workersLeftBehind.load() >= kMaxWorkersLeftBehind) return {nullptr, true};
+    // No worker now: that says nothing of the program under the point.
+    if (g_workersLeftBehind.load() >= kMaxAccessibleCallsLeftBehind) return {nullptr, false, true};
     worker_ = AccessWorker::Start();
     if (!worker_) return {};
   }
@@ -280,21 +267,28 @@ AccessibleAtPoint W32Access::AccessibleObjectFromPoint(Point screen) {
     HRESULT hr = E_FAIL;
     IAccessible* object = nullptr;
     VARIANT child;
+    Properties properties;
   };
   auto result = std::make_shared<Result>();
   VariantInit(&result->child);
   auto call = std::make_shared<Call>();
-  call->work = [result, point] { result->hr = ::AccessibleObjectFromPoint(point, &result->object, &result->child); };
+  call->work = [result, point] {
+    result->hr = ::AccessibleObjectFromPoint(point, &result->object, &result->child);
+    if (SUCCEEDED(result->hr) && result->object) result->properties.Read(result->object, result->child);
+  };
   call->abandon = [result] {
     if (result->object) result->object->Release();
     VariantClear(&result->child);
+    result->properties.Free();
   };
   if (!worker_->Run(call)) return {nullptr, true};
   if (FAILED(result->hr) || !result->object) {
     worker_->Post(call->abandon);
     return {};
   }
-  return {std::make_unique<W32AccessibleObject>(worker_, result->object, result->child)};
+  auto object = std::make_unique<W32AccessibleObject>(worker_, result->object, result->child, result->properties);
+  result->properties.Free();
+  return {std::move(object)};
 }
 
 std::optional<std::string> W32Access::GetRoleText(std::int32_t role, int bufferChars) {

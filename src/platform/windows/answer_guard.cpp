@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/windows/transfer.h"
+#include "platform/windows/win_constants.h"
+
 namespace orv {
 
 // --- the window system: messages to silent threads are not sent -----------------------------
@@ -79,7 +82,7 @@ class AnswerGuard::Object final : public AccessibleObject {
   T Watch(T result) {
     if (!reported_ && o_->TimedOut()) {
       reported_ = true;
-      g_.Unanswered(thread_, window_);
+      g_.Unanswered(thread_, window_, true);
     }
     return result;
   }
@@ -97,9 +100,12 @@ class AnswerGuard::Access final : public Accessibility {
     // The object comes from the program of the window under the point.
     const Hwnd window = w_.WindowFromPoint(p);
     const std::uint32_t thread = g_.ThreadOf(window);
-    if (thread != 0 && !g_.IsAnswering(thread, window)) return {};
+    if (thread != 0 && !g_.IsAnswering(thread, window, true)) return {};
+    // A window whose text answer lies would make the accessibility layer fault.
+    if (g_.TextAnswerLied(window)) return {};
+    if (thread != 0 && !g_.IsAnswering(thread, window, true)) return {};  // the question went unanswered
     AccessibleAtPoint found = a_.AccessibleObjectFromPoint(p);
-    if (found.timedOut) g_.Unanswered(thread, window);
+    if (found.timedOut) g_.Unanswered(thread, window, true);
     if (found.object) found.object = std::make_unique<Object>(g_, std::move(found.object), thread, window);
     return found;
   }
@@ -140,9 +146,34 @@ std::uint32_t AnswerGuard::ThreadOf(Hwnd window) {
   return lastThread_;
 }
 
-bool AnswerGuard::IsAnswering(std::uint32_t thread, Hwnd window) {
+bool AnswerGuard::TextAnswerLied(Hwnd window) {
+  if (window == 0) return false;
+  if (std::find(liars_.begin(), liars_.end(), window) != liars_.end()) return true;
+  if (window == honestWindow_) return false;
+  // Asked as the accessibility layer asks it: into a buffer of the same size. The system
+  // copies the text between the processes and never writes past the block.
+  const Pid process = backend_.windows.GetWindowProcessId(window);
+  if (process == 0) return false;
+  constexpr auto kUnits = static_cast<std::size_t>(kAccessibleTextChars);
+  std::vector<std::uint8_t> buffer(kUnits * 2, 0);
+  transfer::ScopedBlock block(blocks(), static_cast<std::uint32_t>(buffer.size()), process, BlockKind::SystemCopied);
+  if (!block.CopyTextTo(buffer)) return false;
+  const MessageAnswer answer = windows().SendMessage(window, win::WM_GETTEXT, kUnits, block.argument());
+  block.Release();
+  if (!answer) return false;  // not answered: the thread is left alone anyway
+  if (*answer >= 0 && *answer < static_cast<std::int64_t>(kUnits)) {
+    honestWindow_ = window;
+    return false;
+  }
+  liars_.push_back(window);
+  if (liars_.size() > kMaxLiars) liars_.pop_front();
+  return true;
+}
+
+bool AnswerGuard::IsAnswering(std::uint32_t thread, Hwnd window, bool forAccess) {
   auto it = silent_.find(thread);
   if (it == silent_.end()) return true;
+  if (it->second.accessOnly && !forAccess) return true;
   if (it->second.ticket != 0 && backend_.windows.ProbeAnswered(it->second.ticket)) {
     Wake(thread);
     return true;
@@ -165,9 +196,18 @@ void AnswerGuard::CheckProbes() {
   }
 }
 
-void AnswerGuard::Unanswered(std::uint32_t thread, Hwnd window) {
+void AnswerGuard::Unanswered(std::uint32_t thread, Hwnd window, bool byAccess) {
   if (thread == 0) return;
-  if (!silent_.count(thread)) silent_[thread] = Silent{window, backend_.windows.SendProbe(window)};
+  auto it = silent_.find(thread);
+  if (it == silent_.end()) {
+    it = silent_.emplace(thread, Silent{window, backend_.windows.SendProbe(window), byAccess}).first;
+  } else if (!byAccess && it->second.accessOnly) {
+    // The probe went before this message: only one sent after it tells when the thread is
+    // done with it.
+    it->second = Silent{window, backend_.windows.SendProbe(window), false};
+  }
+  // The accessibility layer wrote into nothing the reader lent.
+  if (byAccess) return;
   // Whatever the window's process was lent may be written by the message it still holds.
   // A buffer the system copies between the processes is not: the system drops the answer
   // of a message no one waits for.
@@ -177,7 +217,23 @@ void AnswerGuard::Unanswered(std::uint32_t thread, Hwnd window) {
   }
 }
 
+bool AnswerGuard::PointConfirmed(Hwnd window, Point screen) {
+  const bool repeated = lastPoint_ && *lastPoint_ == screen;
+  lastPoint_ = screen;
+  if (justWoken_.empty()) return true;
+  const std::uint32_t thread = window != 0 ? backend_.windows.GetWindowThreadId(window) : 0;
+  const bool confirmed = repeated || !justWoken_.count(thread);
+  for (auto it = justWoken_.begin(); it != justWoken_.end();) {
+    it = --it->second <= 0 ? justWoken_.erase(it) : std::next(it);
+  }
+  return confirmed;
+}
+
 void AnswerGuard::Wake(std::uint32_t thread) {
+  const auto woke = silent_.find(thread);
+  // Only a thread that hung took input it has yet to work through; one that only left an
+  // accessibility call unanswered took its messages all along.
+  if (woke != silent_.end() && !woke->second.accessOnly) justWoken_[thread] = kConfirmReadings;
   silent_.erase(thread);
   for (auto it = lent_.begin(); it != lent_.end();) {
     if (it->second.heldFor != thread) {

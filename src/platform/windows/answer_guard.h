@@ -9,12 +9,24 @@
 // process at that moment stay lent, even once the reader lets go of them. A probe (a message
 // that does nothing, sent without waiting) tells when the thread has worked through what it
 // was given: then it is asked again, and what it was lent is released.
+//
+// An accessibility call goes through the system's accessibility code, which may send the
+// window several messages for one call: one that does not come back in time leaves the
+// thread's accessibility alone until the probe answers, while its messages, each with a wait
+// of its own, are still sent. A message that goes unanswered silences both.
+//
+// The system's accessibility code trusts what a window answers to WM_GETTEXT (see
+// kAccessibleTextChars), and a fault there would stop the whole program, so a window is asked
+// for its text the same way before the accessibility layer is asked about it: a window whose
+// answer lied is never handed to the accessibility layer again.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/windows/windows_system.h"
@@ -33,9 +45,19 @@ class AnswerGuard {
   CrossProcess& blocks();
   Accessibility& access();
 
-  // Whether the window's thread is asked at all: false from a call to it that went
+  // Whether the window's thread is sent messages: false from a message to it that went
   // unanswered until it has answered the probe sent then.
   bool Answering(Hwnd window);
+  // Whether the window answered WM_GETTEXT with more characters than the buffer holds (it is
+  // asked once each time the pointer comes onto it; a window found lying is remembered).
+  bool TextAnswerLied(Hwnd window);
+  // Whether the pointer position an identification reads may be used for the window under
+  // it. A thread that wakes works through the input it was sent while it hung, and the
+  // system may then report the pointer at the places it crossed back then (Wine does): for
+  // the next kConfirmReadings identifications a point over a window of a thread that has
+  // just woken is used only when the identification before saw the same point.
+  bool PointConfirmed(Hwnd window, Point screen);
+  static constexpr int kConfirmReadings = 4;
   // At the start of an identification: looks at the probes of the silent threads; those
   // that answered are asked again and what they were lent is released.
   void CheckProbes();
@@ -47,6 +69,9 @@ class AnswerGuard {
   // Blocks the program has let go of that are kept for a silent thread.
   std::size_t KeptBlocks() const;
 
+  // Windows found lying remembered at most (the oldest is forgotten first).
+  static constexpr std::size_t kMaxLiars = 64;
+
  private:
   class Windows;
   class Blocks;
@@ -56,6 +81,7 @@ class AnswerGuard {
   struct Silent {
     Hwnd probeWindow = 0;
     std::uint64_t ticket = 0;
+    bool accessOnly = false;  // only an accessibility call went unanswered: messages still go
   };
   struct Lent {
     BlockKind kind = BlockKind::TargetProcess;
@@ -66,8 +92,9 @@ class AnswerGuard {
   // The window's thread, looked up once per window per identification (a reading sends one
   // window dozens of messages).
   std::uint32_t ThreadOf(Hwnd window);
-  bool IsAnswering(std::uint32_t thread, Hwnd window);
-  void Unanswered(std::uint32_t thread, Hwnd window);
+  // Whether the thread is asked: by a message, or (forAccess) by an accessibility call.
+  bool IsAnswering(std::uint32_t thread, Hwnd window, bool forAccess = false);
+  void Unanswered(std::uint32_t thread, Hwnd window, bool byAccess = false);
   void Wake(std::uint32_t thread);
   Address Allocate(std::uint32_t size, Pid process, BlockKind kind);
   bool Free(Address block, Pid process);
@@ -81,6 +108,10 @@ class AnswerGuard {
   using BlockKey = std::pair<Address, Pid>;
   std::map<BlockKey, Lent> lent_;
   std::deque<BlockKey> keptOrder_;  // blocks let go of while held, oldest first
+  std::deque<Hwnd> liars_;          // windows whose text answer lied, oldest first
+  std::map<std::uint32_t, int> justWoken_;  // thread -> identifications left to confirm points
+  std::optional<Point> lastPoint_;          // the point the identification before read
+  Hwnd honestWindow_ = 0;           // the window last asked, whose answer was sound
   std::unique_ptr<Windows> windows_;
   std::unique_ptr<Blocks> blocks_;
   std::unique_ptr<Access> access_;

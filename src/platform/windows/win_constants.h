@@ -53,6 +53,8 @@ inline constexpr std::uint32_t LVHT_ONITEMLABEL = 0x0004;
 
 // Menus.
 inline constexpr std::uint32_t MF_BYPOSITION = 0x0400;
+// Asks an open pop-up menu's window (class "#32768") for the menu it shows.
+inline constexpr std::uint32_t MN_GETHMENU = 0x01E1;
 
 // Message box button sets and answers.
 inline constexpr std::int32_t MB_OK = 0;

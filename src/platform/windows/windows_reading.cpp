@@ -42,6 +42,10 @@ void WindowsReading::TidyAtRest() { guard_.CheckProbes(); }
 // class says what it is.
 ObjectDescription WindowsReading::DescribeAt(Point screen) {
   const Hwnd window = windows().WindowFromPoint(screen);
+  // A point not yet confirmed (see AnswerGuard::PointConfirmed) may be one the pointer left
+  // long ago: no window lies there for this identification, so nothing is said for it.
+  pointConfirmed_ = guard_.PointConfirmed(window, screen);
+  if (!pointConfirmed_) return ObjectDescription{};
   std::string className;
   if (auto name = windows().GetClassName(window, kClassNameChars)) className = *name;
   ObjectDescription found = DescribeWindowClass(className);
@@ -53,6 +57,7 @@ ObjectDescription WindowsReading::DescribeAt(Point screen) {
 AccessibleProperties WindowsReading::AccessibleAt(Point screen) {
   auto& a = access();
   AccessibleProperties found;
+  if (!pointConfirmed_) return found;
   // Released on every reading, whatever was read.
   std::unique_ptr<AccessibleObject> object = a.AccessibleObjectFromPoint(screen).object;
   if (object) {
@@ -196,13 +201,23 @@ std::optional<std::string> WindowsReading::MenuItemAt(Point screen, Hwnd window,
   if (text::Contains(text::ToLower(object.properties.role), "menu")) return object.properties.name;
   auto& w = windows();
   MenuHandle menu = w.GetMenu(window);
-  if (menu == 0) return std::nullopt;
-  // For a window with a menu bar, the first drop-down menu of the bar.
-  const MenuHandle dropDown = w.GetSubMenu(menu, 0);
-  if (w.IsMenu(dropDown)) menu = dropDown;
+  if (menu == 0) {
+    // An open pop-up menu is a window of the system's menu class, which has no menu of its
+    // own: it tells the menu it shows when asked. The number is the other program's word,
+    // so it is used only when it names a menu.
+    const auto className = w.GetClassName(window, kWalkClassNameChars);
+    if (!className || *className != "#32768") return std::nullopt;
+    const auto shown = w.SendMessage(window, win::MN_GETHMENU, 0, 0);
+    if (!shown || *shown == 0 || !w.IsMenu(static_cast<MenuHandle>(*shown))) return std::nullopt;
+    menu = static_cast<MenuHandle>(*shown);
+  } else {
+    // For a window with a menu bar, the first drop-down menu of the bar.
+    const MenuHandle dropDown = w.GetSubMenu(menu, 0);
+    if (w.IsMenu(dropDown)) menu = dropDown;
+    // GetMenu of a child window gives its control identifier; 0 and 1 end here.
+    if (static_cast<std::int32_t>(static_cast<std::uint32_t>(menu)) <= 1) return std::nullopt;
+  }
   if (screen.y == 0) screen.y = 1;
-  // GetMenu of a child window gives its control identifier; 0 and 1 end here.
-  if (static_cast<std::int32_t>(static_cast<std::uint32_t>(menu)) <= 1) return std::nullopt;
   const std::int32_t item = w.MenuItemFromPoint(window, menu, screen);
   if (item <= -1) return std::nullopt;
   std::string itemText;  // a separator has none

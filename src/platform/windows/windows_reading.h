@@ -55,6 +55,7 @@ class WindowsReading final : public ReadingService {
   std::optional<std::u16string> ReadListEntry(Hwnd list, std::int32_t index, std::int64_t length);
 
   AnswerGuard guard_;
+  bool pointConfirmed_ = true;  // the point of the identification under way may be used
 };
 
 }  // namespace orv

@@ -22,9 +22,21 @@ using Address = std::uint64_t;     // an address inside some process
 
 // How long a backend waits for another program: for the answer to a window message, and for
 // each accessibility call (the system's accessibility calls have no limit of their own, so
-// the backend makes them on a thread of its own and stops waiting after this long).
+// the backend makes them on a thread of its own and stops waiting after this long). A
+// program that is busy, or a loaded machine, answers the accessibility layer as late as any
+// message, and the call that finds the object under a point and reads its properties sends
+// the window several messages (the object asked of the window and of its child, the text):
+// it gets the time of two, so that slow is not taken for hung.
 inline constexpr int kMessageWaitMs = 250;
-inline constexpr int kAccessibleWaitMs = 30;
+inline constexpr int kAccessibleWaitMs = 2 * kMessageWaitMs;
+// Accessibility calls left behind (not come back in time) at most; past this many no new
+// call is made until one of them has come back.
+inline constexpr int kMaxAccessibleCallsLeftBehind = 4;
+// The system's accessibility code reads a window's own text (the name of the object it
+// makes for a window) with WM_GETTEXT into a buffer of this many characters, and trusts the
+// count the window answers: a window that answers more than the buffer holds makes it read
+// past its buffer and fault.
+inline constexpr int kAccessibleTextChars = 1024;
 
 // The answer to a message sent with a time limit: its result, or none when the message was
 // refused (no such window, arguments that cannot be passed) or not answered in time. A
@@ -146,6 +158,9 @@ class AccessibleObject {
 struct AccessibleAtPoint {
   std::unique_ptr<AccessibleObject> object;  // nullptr when no object was obtained
   bool timedOut = false;                     // the program under the point did not answer in time
+  // No call was made: every worker is left behind with a call that has not come back. This
+  // says nothing about the program under the point.
+  bool noWorker = false;
 };
 
 class Accessibility {

@@ -21,6 +21,11 @@
 //   list view takes that long over every LVM_GETITEMW (0: at once again), and checks, when
 //   it gets to the request, that the memory it was given is still there and unchanged
 //   before it writes into it. Both are logged to target.log in the doubles' log folder.
+//   Sent WM_APP + 3 with 1, it shows a button "Liar" in the place of its two buttons, which
+//   answers WM_GETTEXT with 0x7FFFFFFF whatever it copied (as a program may answer
+//   anything); with 0 the two buttons come back. Sent WM_APP + 4 with a number of
+//   milliseconds, "Frozen One" takes that long over every message another thread or
+//   program sends it (0: at once again).
 //
 // Every half second the screen rectangles of all of it (list entries and icons included)
 // are written to LAYOUT.json when they changed (written beside it, then moved over it).
@@ -41,7 +46,9 @@ int gDesktopLeft = 0;  // screen x of the desktop view's left edge
 const wchar_t* const kDesktopLayouts[] = {L"classic", L"workerw", L"progman-workerw"};
 constexpr UINT kSetDesktopLayout = WM_APP + 1;
 constexpr UINT kBuildDesktop = WM_APP + 2;
-HWND gSlow, gFrozen[2], gSlowView;
+HWND gSlow, gFrozen[2], gSlowView, gLiar;
+WNDPROC gButtonProc, gFrozenProc;
+DWORD gSlowButtonMs = 0;  // how long "Frozen One" takes over every message it is sent
 WNDPROC gViewProc;
 DWORD gSlowItemMs = 0;  // how long the slow list view takes over LVM_GETITEMW
 // The slow window's part of the layout, made by its own thread (the main thread must not
@@ -197,8 +204,27 @@ LRESULT CALLBACK SlowViewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 
+// A button that says it wrote 2^31-1 characters into any buffer it is given.
+LRESULT CALLBACK LiarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  const LRESULT r = CallWindowProcW(gButtonProc, w, msg, wp, lp);
+  return msg == WM_GETTEXT ? 0x7FFFFFFF : r;
+}
+
+// "Frozen One": a busy program's window, which takes its time over every message.
+LRESULT CALLBACK SlowButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (gSlowButtonMs > 0 && InSendMessage()) Sleep(gSlowButtonMs);
+  return CallWindowProcW(gFrozenProc, w, msg, wp, lp);
+}
+
 LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_APP + 4:
+      gSlowButtonMs = static_cast<DWORD>(wp);
+      return 0;
+    case WM_APP + 3:  // the liar in the place of the two buttons, or the buttons again
+      for (HWND b : gFrozen) ShowWindow(b, wp ? SW_HIDE : SW_SHOW);
+      ShowWindow(gLiar, wp ? SW_SHOW : SW_HIDE);
+      return 0;
     case WM_APP:  // hang for wParam ms, once this message has been answered
       PostMessageW(w, WM_APP + 2, wp, 0);
       return 0;
@@ -231,7 +257,8 @@ LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       {
         std::string layout = "," + Window("slow", gSlow) + "," + Window("frozen1", gFrozen[0]) + "," +
-                             Window("frozen2", gFrozen[1]) + "," + Window("slowview", gSlowView);
+                             Window("frozen2", gFrozen[1]) + "," + Window("slowview", gSlowView) + "," +
+                             Window("liar", gLiar);
         std::string items = ListViewItems(gSlowView, kSlowItems, 2);
         EnterCriticalSection(&gSlowLock);
         gSlowLayout = layout;
@@ -262,6 +289,11 @@ DWORD WINAPI SlowThread(void* param) {
                                  160, 60, gSlow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(2000 + i)), instance,
                                  nullptr);
   }
+  gFrozenProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(gFrozen[0], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SlowButtonProc)));
+  gLiar = CreateWindowExW(0, L"BUTTON", L"Liar", WS_CHILD | BS_PUSHBUTTON, 10, 10, 490, 60, gSlow, nullptr, instance,
+                          nullptr);
+  gButtonProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(gLiar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LiarProc)));
   gSlowView = IconView(gSlow, 10, 80, 490, 100, kSlowItems, 2);
   gViewProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(gSlowView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SlowViewProc)));
   SetTimer(gSlow, 1, 500, nullptr);
