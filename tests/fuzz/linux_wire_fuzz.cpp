@@ -1,7 +1,8 @@
 // The Linux accessibility helper's answers, both ways. Any bytes read as an answer (or a
 // request) line are refused or decode to a value that encodes and decodes to itself; an
 // answer made of fuzzed names, texts and numbers (at their limits too) encodes to one line
-// that decodes to exactly the same answer, so that no text the helper sends can change
+// that decodes to the same answer, each text made valid UTF-8 and bounded and a text or entry
+// part whose numbers cannot be true left out, so that no text the helper sends can change
 // another field; the program's reading of the line under the point never overflows and
 // never gives a line that does not hold the pointer; lines split from any byte stream are
 // the stream's own.
@@ -13,6 +14,7 @@
 #include "fuzz_support.h"
 #include "platform/linux/pure/answer_reading.h"
 #include "platform/linux/pure/lookup_wire.h"
+#include "platform/linux/pure/utf8_text.h"
 
 namespace orv::lin {
 namespace {
@@ -80,6 +82,24 @@ AccessibleAtPoint MadeAnswer(FuzzedDataProvider& in) {
   return a;
 }
 
+// The answer as it goes on the line: every text made valid UTF-8 and bounded, as the helper
+// sends texts whatever the application gave; nothing else changed.
+AccessibleAtPoint Safe(AccessibleAtPoint a) {
+  const auto safe = [](std::string& t) { t = SafeText(t, kMaxSentText); };
+  for (std::string* t : {&a.windowTitle, &a.application, &a.roleName, &a.localizedRoleName, &a.name, &a.description,
+                         &a.objectId, &a.containerId, &a.windowType, &a.frameName, &a.orientation}) {
+    safe(*t);
+  }
+  for (std::optional<std::string>* t : {&a.value, &a.minimum, &a.maximum}) {
+    if (*t) safe(**t);
+  }
+  if (a.text) {
+    safe(a.text->line);
+    safe(a.text->word);
+  }
+  return a;
+}
+
 // The line the program reads holds the pointer's character, counted from the line's start.
 void CheckFieldLine(const AccessibleAtPoint& a) {
   const FieldLine line = FieldLineOf(a);
@@ -104,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto a = DecodeAnswer(bytes);
       if (!a) break;
       const auto again = DecodeAnswer(EncodeAnswer(*a));
-      ORV_FUZZ_CHECK(again && *again == *a, "the decoded answer does not come back from its own line:\n%s",
+      ORV_FUZZ_CHECK(again && *again == Safe(*a), "the decoded answer does not come back from its own line:\n%s",
                      EncodeAnswer(*a).c_str());
       CheckFieldLine(*a);
       break;
@@ -121,11 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string line = EncodeAnswer(a);
       ORV_FUZZ_CHECK(line.find('\n') == std::string::npos, "a line feed in the answer line");
       const auto back = DecodeAnswer(line);
-      ORV_FUZZ_CHECK(back && *back == a, "the answer changed on its way:\n%s", line.c_str());
+      // The text and entry parts come back whole, or not at all where their numbers cannot be
+      // true (a program's text interface can answer anything); every other field is the same.
+      ORV_FUZZ_CHECK(back, "the answer was refused:\n%s", line.c_str());
+      const AccessibleAtPoint sent = Safe(a);
+      ORV_FUZZ_CHECK(!back->text || back->text == sent.text, "the text part changed on its way:\n%s", line.c_str());
+      ORV_FUZZ_CHECK(!back->entry || back->entry == sent.entry, "the entry part changed on its way:\n%s", line.c_str());
+      AccessibleAtPoint rest = *back;
+      rest.text = sent.text;
+      rest.entry = sent.entry;
+      ORV_FUZZ_CHECK(rest == sent, "the answer changed on its way:\n%s", line.c_str());
       CheckFieldLine(a);
       LineBuffer buffer;
-      const std::string sent = line + "\n";
-      buffer.Add(sent.data(), sent.size());
+      const std::string withEnd = line + "\n";
+      buffer.Add(withEnd.data(), withEnd.size());
       const auto lines = buffer.TakeLines();
       ORV_FUZZ_CHECK(lines.size() == 1 && lines[0] == line, "the answer came as %zu lines", lines.size());
       break;
