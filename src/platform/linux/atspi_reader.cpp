@@ -1,5 +1,7 @@
 #include "platform/linux/atspi_reader.h"
 
+#include "platform/linux/pure/hit_testing.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,6 +49,10 @@ struct TopWindow {
   std::string type;        // _NET_WM_WINDOW_TYPE_DOCK -> "dock"
   bool unmanaged = false;  // override-redirect: a pop-up menu, a tooltip, a combo box's list
   int x = 0, y = 0, width = 0, height = 0;
+  // The part of the window that a toolkit drawing its own frame leaves around its content
+  // for shadows (_GTK_FRAME_EXTENTS: left, right, top, bottom); 0 when it says nothing.
+  int insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
+  bool insetsKnown = false;
 };
 
 class X11Windows {
@@ -56,6 +62,7 @@ class X11Windows {
     netWmPid_ = XInternAtom(d_, "_NET_WM_PID", False);
     netWmName_ = XInternAtom(d_, "_NET_WM_NAME", False);
     netWmType_ = XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False);
+    gtkFrameExtents_ = XInternAtom(d_, "_GTK_FRAME_EXTENTS", False);
     utf8_ = XInternAtom(d_, "UTF8_STRING", False);
   }
   ~X11Windows() { XCloseDisplay(d_); }
@@ -159,12 +166,22 @@ class X11Windows {
       t.height = attrs.height;
       t.unmanaged = attrs.override_redirect;
     }
+    if (const auto p = Read(w, gtkFrameExtents_, XA_CARDINAL, 4);
+        p && p->type == XA_CARDINAL && p->format == 32 && p->items == 4) {
+      long v[4] = {};
+      std::memcpy(v, p->bytes.data(), sizeof v);
+      t.insetLeft = static_cast<int>(v[0]);
+      t.insetRight = static_cast<int>(v[1]);
+      t.insetTop = static_cast<int>(v[2]);
+      t.insetBottom = static_cast<int>(v[3]);
+      t.insetsKnown = true;
+    }
     return t;
   }
 
   Display* d_;
   Window root_;
-  Atom wmState_ = 0, netWmPid_ = 0, netWmName_ = 0, netWmType_ = 0, utf8_ = 0;
+  Atom wmState_ = 0, netWmPid_ = 0, netWmName_ = 0, netWmType_ = 0, utf8_ = 0, gtkFrameExtents_ = 0;
 };
 
 // One lookup's calls into an application: the first that fails ends the lookup. libatspi
@@ -226,6 +243,7 @@ class Reader final : public AtspiReader {
  public:
   Reader(Display* d, const AtspiReaderOptions& options) : windows_(d), options_(options) {}
   ~Reader() override {
+    ForgetFrames();
     for (auto& [pid, app] : apps_) g_object_unref(app);
   }
 
@@ -279,7 +297,8 @@ class Reader final : public AtspiReader {
         return;
       }
     }
-    AtspiAccessible* frame = TopLevel(calls, app, *top, a.x, a.y);
+    origin_ = {};
+    AtspiAccessible* frame = Frame(calls, app, *top, a.x, a.y);
     if (!frame) {
       Finish(calls, a);
       return;
@@ -287,22 +306,10 @@ class Reader final : public AtspiReader {
     a.frameName = TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(frame, e); }).value_or(nullptr));
     // The way down from the top-level accessible; each holds a reference.
     std::vector<AtspiAccessible*> path{frame};
-    for (int depth = 0; depth < 64; ++depth) {
-      AtspiComponent* component = atspi_accessible_get_component_iface(path.back());
-      if (!component) break;
-      auto child = calls.Run([&](GError** e) {
-        return atspi_component_get_accessible_at_point(component, a.x, a.y, ATSPI_COORD_TYPE_SCREEN, e);
-      });
-      g_object_unref(component);
-      if (!child || !*child) break;
-      if (*child == path.back()) {
-        g_object_unref(*child);
-        break;
-      }
-      path.push_back(*child);
-    }
+    Descend(calls, path, a.x, a.y);
     AtspiAccessible* deepest = path.back();
     path.pop_back();
+    deepest = ButtonAround(calls, deepest, path);
     if (AtspiAccessible* bar = ScrollBarOver(calls, deepest, path, a.x, a.y)) {
       path.push_back(deepest);
       deepest = bar;
@@ -323,7 +330,220 @@ class Reader final : public AtspiReader {
     Describe(calls, deepest, path, a);
     g_object_unref(deepest);
     for (AtspiAccessible* p : path) g_object_unref(p);
+    if (calls.failed()) ForgetFrame(top->client);
     Finish(calls, a);
+  }
+
+  // Down from the top-level accessible (path's only element) to the deepest object at the
+  // point, by the toolkit's own hit test; where a container that hides its children from hit
+  // testing answers with itself or with nothing, by the boxes of its showing children.
+  void Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y) {
+    for (int depth = 0; depth < 64 && !calls.failed(); ++depth) {
+      AtspiAccessible* here = path.back();
+      AtspiAccessible* next = nullptr;
+      if (AtspiComponent* component = atspi_accessible_get_component_iface(here)) {
+        auto child = calls.Run([&](GError** e) {
+          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(y), ATSPI_COORD_TYPE_SCREEN, e);
+        });
+        g_object_unref(component);
+        if (child && *child) {
+          if (*child == here) {
+            g_object_unref(*child);
+          } else {
+            next = *child;
+          }
+        }
+      }
+      // GTK 4's own hit test stops short at times (over an entry it can answer with the
+      // window): there the children's boxes are asked, for that level only.
+      if (!next && !calls.failed()) {
+        next = windowCoordinates_ ? ChildByBoxes(calls, here, x, y, true) : HiddenChildAt(calls, here, x, y);
+      }
+      if (!next) break;
+      path.push_back(next);
+    }
+  }
+
+  // GTK 4's hit test goes on into a button's parts (its label, its indicator, its icon): the
+  // part stands for the button around it, as the button hides them in every other toolkit.
+  AtspiAccessible* ButtonAround(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path) {
+    if (!windowCoordinates_) return deepest;
+    const auto r = Role(calls, deepest);
+    if (!r || !IsRowContent(*r)) return deepest;
+    // GTK 4's hit test can answer with the part itself, past the button: asked by parent.
+    AtspiAccessible* p = deepest;
+    g_object_ref(p);
+    for (int up = 0; up < 3; ++up) {
+      auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(p, e); });
+      g_object_unref(p);
+      if (!parent || !*parent) return deepest;
+      p = *parent;
+      const auto pr = Role(calls, p);
+      if (pr && IsButtonRole(*pr)) {
+        g_object_unref(deepest);
+        // What lay between the button and the part is no longer on the way down.
+        while (!path.empty() && path.size() > 1 && path.back() != p) {
+          const bool above = std::find(path.begin(), path.end(), p) != path.end();
+          if (!above) break;
+          g_object_unref(path.back());
+          path.pop_back();
+        }
+        if (!path.empty() && path.back() == p) {
+          path.pop_back();
+          g_object_unref(p);  // the path's reference; the parent's own is kept
+        }
+        return p;
+      }
+      if (!pr || !IsRowContent(*pr)) break;
+    }
+    g_object_unref(p);
+    return deepest;
+  }
+
+  // Containers whose hit test does not reach their children: a notebook's page tab list
+  // (GTK answers with the list over the page), its page tab (whose box GTK 3 does not know:
+  // -1, -1, -1, -1), a scrolled window or a viewport.
+  static bool HidesChildren(AtspiRole r) {
+    return r == ATSPI_ROLE_PAGE_TAB_LIST || r == ATSPI_ROLE_PAGE_TAB || r == ATSPI_ROLE_SCROLL_PANE ||
+           r == ATSPI_ROLE_VIEWPORT;
+  }
+
+  // The showing child of such a container that holds the point (a page tab list's showing
+  // tab when its box is unknown: the page inside it is looked at next); nullptr when none.
+  AtspiAccessible* HiddenChildAt(Calls& calls, AtspiAccessible* container, int x, int y) {
+    const auto role = Role(calls, container);
+    if (!role || !HidesChildren(*role)) return nullptr;
+    return ChildByBoxes(calls, container, x, y, *role == ATSPI_ROLE_PAGE_TAB_LIST);
+  }
+
+  struct Children {
+    std::vector<AtspiAccessible*> objects;
+    std::vector<ChildBox> boxes;
+    ~Children() {
+      for (AtspiAccessible* o : objects) g_object_unref(o);
+    }
+    AtspiAccessible* Take(int i) {
+      AtspiAccessible* o = objects[static_cast<std::size_t>(i)];
+      objects.erase(objects.begin() + i);
+      boxes.erase(boxes.begin() + i);
+      return o;
+    }
+  };
+
+  Children ChildrenWithBoxes(Calls& calls, AtspiAccessible* container) {
+    Children c;
+    const gint n = calls.Try([&](GError** e) { return atspi_accessible_get_child_count(container, e); }).value_or(0);
+    for (gint i = 0; i < n && i < 64 && !calls.failed(); ++i) {
+      auto child = calls.Try([&](GError** e) { return atspi_accessible_get_child_at_index(container, i, e); });
+      if (!child || !*child) continue;
+      ChildBox b;
+      if (windowCoordinates_) {
+        // GTK 4 marks nothing as showing: what it hides has an empty box (and a call less).
+        b.showing = true;
+      } else {
+        AtspiStateSet* states =
+            calls.Run([&](GError**) { return atspi_accessible_get_state_set(*child); }).value_or(nullptr);
+        b.showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states) g_object_unref(states);
+      }
+      if (const auto r = Extents(calls, *child)) {
+        b.box = {r->x, r->y, r->width, r->height};
+      } else {
+        b.box = {0, 0, -1, -1};
+      }
+      c.objects.push_back(*child);
+      c.boxes.push_back(b);
+    }
+    return c;
+  }
+
+  // The child of the container whose box holds the point, the smallest when several do;
+  // else, `intoUnknown`, a showing child whose box is unknown (a page tab, GTK 4's stack
+  // page) and one of whose own children holds the point. nullptr when none.
+  AtspiAccessible* ChildByBoxes(Calls& calls, AtspiAccessible* container, int x, int y, bool intoUnknown) {
+    Children c = ChildrenWithBoxes(calls, container);
+    if (calls.failed()) return nullptr;
+    const int holding = ChildAtPoint(c.boxes, x, y, false);
+    if (holding >= 0) return c.Take(holding);
+    if (!intoUnknown) return nullptr;
+    for (int i = 0, looked = 0; i < static_cast<int>(c.boxes.size()) && looked < 8; ++i) {
+      if (!c.boxes[static_cast<std::size_t>(i)].showing || !Unknown(c.boxes[static_cast<std::size_t>(i)].box)) continue;
+      ++looked;
+      Children inner = ChildrenWithBoxes(calls, c.objects[static_cast<std::size_t>(i)]);
+      if (calls.failed()) return nullptr;
+      if (ChildAtPoint(inner.boxes, x, y, false) >= 0) return c.Take(i);
+    }
+    return nullptr;
+  }
+
+  // The top-level accessible of the X window under the point, the one found for the window
+  // before when there is one (asking every top-level of an application for its box costs
+  // a call each, and GTK 4 answers slowly); sets where the application's coordinates lie.
+  AtspiAccessible* Frame(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y) {
+    windowCoordinates_ = WindowCoordinates(calls, app, top.pid);
+    const auto known = frames_.find(top.client);
+    if (known != frames_.end()) {
+      if (known->second.pid == top.pid) {
+        if (const auto r = RawExtents(calls, known->second.frame, false)) {
+          origin_ = OriginFor(*r, top);
+          g_object_ref(known->second.frame);
+          return known->second.frame;
+        }
+      }
+      ForgetFrame(top.client);
+      if (calls.failed()) return nullptr;
+    }
+    bool sure = false;
+    AtspiAccessible* frame = TopLevel(calls, app, top, x, y, &sure);
+    if (frame && sure && !calls.failed()) {
+      g_object_ref(frame);
+      frames_[top.client] = {top.pid, frame};
+    }
+    return frame;
+  }
+
+  void ForgetFrame(Window w) {
+    const auto known = frames_.find(w);
+    if (known == frames_.end()) return;
+    g_object_unref(known->second.frame);
+    frames_.erase(known);
+  }
+
+  void ForgetFrames() {
+    for (auto& [w, f] : frames_) g_object_unref(f.frame);
+    frames_.clear();
+  }
+
+  // Whether the application answers in its windows' coordinates (GTK 4), asked once.
+  bool WindowCoordinates(Calls& calls, AtspiAccessible* app, std::uint32_t pid) {
+    const auto known = toolkits_.find(pid);
+    if (known != toolkits_.end()) return known->second;
+    const std::string name =
+        TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_toolkit_name(app, e); }).value_or(nullptr));
+    const std::string version =
+        TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_toolkit_version(app, e); }).value_or(nullptr));
+    const bool window = AnswersInWindowCoordinates(name, version);
+    if (!calls.failed()) toolkits_[pid] = window;
+    return window;
+  }
+
+  Offset OriginFor(const AtspiRect& frame, const TopWindow& top) const {
+    const Insets insets{top.insetLeft, top.insetRight, top.insetTop, top.insetBottom};
+    return ToolkitOrigin(windowCoordinates_, {frame.x, frame.y, frame.width, frame.height},
+                         {top.x, top.y, top.width, top.height}, top.insetsKnown ? &insets : nullptr);
+  }
+
+  // The object's box as the toolkit reports it; an error ends the lookup when `errorEnds`.
+  std::optional<AtspiRect> RawExtents(Calls& calls, AtspiAccessible* obj, bool errorEnds = true) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(obj);
+    if (!component) return std::nullopt;
+    const auto ask = [&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); };
+    auto rect = errorEnds ? calls.Run(ask) : calls.Try(ask);
+    g_object_unref(component);
+    if (!rect || !*rect) return std::nullopt;
+    const AtspiRect r = **rect;
+    g_free(*rect);
+    return r;
   }
 
   void Finish(const Calls& calls, AccessibleAtPoint& a) {
@@ -363,11 +583,23 @@ class Reader final : public AtspiReader {
            r == ATSPI_ROLE_STATIC || r == ATSPI_ROLE_PANEL || r == ATSPI_ROLE_SECTION;
   }
 
+  // A screen point in the coordinates the application answers in, and back.
+  int AskX(int x) const { return x - origin_.dx; }
+  int AskY(int y) const { return y - origin_.dy; }
+  AtspiRect OnScreen(AtspiRect r) const {
+    r.x += origin_.dx;
+    r.y += origin_.dy;
+    return r;
+  }
+
   std::optional<AtspiRole> Role(Calls& calls, AtspiAccessible* obj) {
     return calls.Run([&](GError** e) { return atspi_accessible_get_role(obj, e); });
   }
   std::string Name(Calls& calls, AtspiAccessible* obj) {
-    return TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(obj, e); }).value_or(nullptr));
+    std::string name =
+        TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(obj, e); }).value_or(nullptr));
+    if (windowCoordinates_ && IsWidgetTypeName(name)) name.clear();
+    return name;
   }
   std::optional<AtspiRect> Extents(Calls& calls, AtspiAccessible* obj) {
     AtspiComponent* component = atspi_accessible_get_component_iface(obj);
@@ -375,7 +607,7 @@ class Reader final : public AtspiReader {
     auto rect = calls.Try([&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); });
     g_object_unref(component);
     if (!rect || !*rect) return std::nullopt;
-    const AtspiRect r = **rect;
+    const AtspiRect r = OnScreen(**rect);
     g_free(*rect);
     return r;
   }
@@ -517,6 +749,7 @@ class Reader final : public AtspiReader {
     a.localizedRoleName =
         TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_localized_role_name(obj, e); }).value_or(nullptr));
     a.name = TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_name(obj, e); }).value_or(nullptr));
+    if (windowCoordinates_ && IsWidgetTypeName(a.name)) a.name.clear();
     a.description =
         TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_description(obj, e); }).value_or(nullptr));
     a.objectId = IdOf(obj);
@@ -736,7 +969,7 @@ class Reader final : public AtspiReader {
   std::optional<AtspiRect> CharacterBox(Calls& calls, AtspiText* text, gint offset) {
     auto r = calls.Try([&](GError** e) { return atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, e); });
     if (!r || !*r) return std::nullopt;
-    const AtspiRect box = **r;
+    const AtspiRect box = OnScreen(**r);
     g_free(*r);
     return box;
   }
@@ -797,7 +1030,7 @@ class Reader final : public AtspiReader {
     t.characterCount = calls.Try([&](GError** e) { return atspi_text_get_character_count(text, e); }).value_or(0);
     if (t.characterCount <= 0) return t;
     gint offset =
-        calls.Try([&](GError** e) { return atspi_text_get_offset_at_point(text, x, y, ATSPI_COORD_TYPE_SCREEN, e); })
+        calls.Try([&](GError** e) { return atspi_text_get_offset_at_point(text, AskX(x), AskY(y), ATSPI_COORD_TYPE_SCREEN, e); })
             .value_or(-1);
     if (offset < 0 || offset > t.characterCount) offset = SearchCharacter(calls, text, t.characterCount, x, y).value_or(-1);
     if (offset < 0) return t;
@@ -856,7 +1089,8 @@ class Reader final : public AtspiReader {
       AtspiComponent* component = atspi_accessible_get_component_iface(container);
       for (int dy = 2; component && dy < 64 && !calls.failed(); dy += 6) {
         auto hit = calls.Try([&](GError** er) {
-          return atspi_component_get_accessible_at_point(component, x, top->y + dy, ATSPI_COORD_TYPE_SCREEN, er);
+          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(top->y + dy), ATSPI_COORD_TYPE_SCREEN,
+                                                         er);
         });
         if (!hit || !*hit) continue;
         AtspiAccessible* item = *hit;
@@ -914,6 +1148,8 @@ class Reader final : public AtspiReader {
     const auto now = Clock::now();
     const auto missing = missingUntil_.find(pid);
     if (missing != missingUntil_.end() && now < missing->second) return nullptr;
+    ForgetFrames();
+    toolkits_.clear();
     for (auto& [p, app] : apps_) g_object_unref(app);
     apps_.clear();
     bool slow = false;
@@ -943,10 +1179,13 @@ class Reader final : public AtspiReader {
     return nullptr;
   }
 
-  AtspiAccessible* TopLevel(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y) {
+  AtspiAccessible* TopLevel(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y, bool* sure) {
     const auto n = calls.Run([&](GError** e) { return atspi_accessible_get_child_count(app, e); });
     if (!n || *n < 0) return nullptr;
     AtspiAccessible *byExtents = nullptr, *byTitle = nullptr, *first = nullptr;
+    Offset byExtentsOrigin;
+    // The most a toolkit drawing its own frame leaves around its content on each side.
+    constexpr int kBorderMost = 64;
     for (gint i = 0; i < *n && i < 256 && !calls.failed(); ++i) {
       auto child = calls.Run([&](GError** e) { return atspi_accessible_get_child_at_index(app, i, e); });
       if (!child || !*child) continue;
@@ -956,12 +1195,19 @@ class Reader final : public AtspiReader {
         auto rect = calls.Run([&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); });
         g_object_unref(component);
         if (rect && *rect) {
-          const AtspiRect r = **rect;
+          const Offset offset = OriginFor(**rect, top);
+          AtspiRect r = **rect;
           g_free(*rect);
+          r.x += offset.dx;
+          r.y += offset.dy;
           const bool holds = x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
           if (holds) {
-            if (!byExtents && r.x == top.x && r.y == top.y && r.width == top.width && r.height == top.height) {
+            if (!byExtents && ((r.x == top.x && r.y == top.y && r.width == top.width && r.height == top.height) ||
+                               (windowCoordinates_ && r.width <= top.width &&
+                                r.height <= top.height && r.width >= top.width - 2 * kBorderMost &&
+                                r.height >= top.height - 2 * kBorderMost))) {
               byExtents = frame;
+              byExtentsOrigin = offset;
               keep = true;
             } else if (!byTitle && !top.title.empty()) {
               const std::string name =
@@ -981,6 +1227,12 @@ class Reader final : public AtspiReader {
       if (!keep) g_object_unref(frame);
     }
     AtspiAccessible* chosen = byExtents ? byExtents : byTitle ? byTitle : first;
+    *sure = chosen && (chosen == byExtents || chosen == byTitle);
+    if (chosen == byExtents) {
+      origin_ = byExtentsOrigin;
+    } else if (chosen) {
+      if (const auto r = RawExtents(calls, chosen)) origin_ = OriginFor(*r, top);
+    }
     for (AtspiAccessible* f : {byExtents, byTitle, first}) {
       if (f && f != chosen) g_object_unref(f);
     }
@@ -992,6 +1244,14 @@ class Reader final : public AtspiReader {
   std::map<std::uint32_t, AtspiAccessible*> apps_;
   std::map<std::uint32_t, Clock::time_point> hungUntil_;
   std::map<std::uint32_t, Clock::time_point> missingUntil_;
+  struct KnownFrame {
+    std::uint32_t pid = 0;
+    AtspiAccessible* frame = nullptr;
+  };
+  std::map<Window, KnownFrame> frames_;          // the top-level accessible of each X window seen
+  std::map<std::uint32_t, bool> toolkits_;       // by process: answers in window coordinates
+  bool windowCoordinates_ = false;               // this lookup's application does
+  Offset origin_;                                // this lookup's application's origin on the screen
 };
 
 }  // namespace
