@@ -28,7 +28,7 @@ linux=(pkg-config libx11-dev libxi-dev libgtk-3-dev libatspi2.0-dev at-spi2-core
        gir1.2-atspi-2.0 orca gtk-3-examples featherpad libxtst6 nlohmann-json3-dev)
 linux_lean=(pcmanfm libgail-common libatk-adaptor)
 # The programs people use that the journeys read (without their recommended extras).
-linux_programs=(gtk-4-examples mousepad xfce4-terminal libreoffice-writer libreoffice-calc libreoffice-gtk3 chromium firefox-esr)
+linux_programs=(x11-utils gtk-4-examples mousepad xfce4-terminal libreoffice-writer libreoffice-calc libreoffice-gtk3 chromium firefox-esr)
 package=(zip unzip dpkg-dev lintian desktop-file-utils debootstrap)
 
 logs="$(cd "$(dirname "$0")/.." && pwd)/build/logs"

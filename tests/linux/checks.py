@@ -13,6 +13,7 @@ figures.json in the run folder and printed at the end.
 import json
 import math
 import os
+import re
 import signal
 import statistics
 import struct
@@ -1150,6 +1151,144 @@ def check_identification_cost_over_the_widget_factory():
         len(times), len(points), statistics.median(times), pct(times, 90), by_kind)
 
 
+# --- GTK 4: gtk4-widget-factory ---------------------------------------------------------------
+
+class Gtk4Program(Program):
+    """A GTK 4 program: it marks nothing as showing, answers in its window's coordinates and
+    gives what it hides an empty box."""
+
+    def showing(self):
+        a = self.app()
+        return bool(a and a.get_child_count() and box(a.get_child_at_index(0))[2] > 0)
+
+    def objects(self, pred, limit=400):
+        """Objects with a box of their own (window coordinates), depth first."""
+        found = []
+
+        def walk(o, depth):
+            if len(found) >= limit or depth > 40:
+                return
+            try:
+                n = o.get_child_count()
+            except Exception:
+                return
+            for i in range(min(n, 200)):
+                try:
+                    c = o.get_child_at_index(i)
+                except Exception:
+                    continue
+                if c is None:
+                    continue
+                try:
+                    b = box(c)
+                except Exception:
+                    b = None  # no box of its own (a stack's page): looked into
+                if b is not None and (b[2] <= 0 or b[3] <= 0):
+                    continue  # hidden
+                if b is not None and pred(c):
+                    found.append((c, b))
+                walk(c, depth + 1)
+
+        walk(self.app(), 0)
+        return found
+
+
+def x_window(name):
+    """The X window of that title: its origin and size on the screen."""
+    wid = subprocess.run(["xdotool", "search", "--name", name], capture_output=True, text=True).stdout.split()[-1]
+    info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    get = lambda k: int(re.search(k + r":\s+(-?\d+)", info).group(1))
+    return wid, get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
+
+
+def type_name(name):
+    return bool(re.fullmatch(r"Gtk[A-Z][A-Za-z0-9]*", name or ""))
+
+
+def check_gtk4_widget_factory_read():
+    """gtk4-widget-factory (GTK 4.8), its window moved away from the screen's corner: each
+    object of its first page with a box of its own read at its middle; right when the kind
+    and the words are the object's own (a type name such as "GtkScale" is no name). At least
+    95 % right; the helper's identification cost over the same points (median and p90)."""
+    wf = Gtk4Program(["gtk4-widget-factory"], "gtk4-widget-factory")
+    look = None
+    rows, times = [], []
+    try:
+        wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
+        subprocess.run(["xdotool", "windowsize", wid, "1200", "800", "windowmove", wid, "300", "200"], check=True)
+        time.sleep(1.0)
+        wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
+        fx, fy, fw, fh = box(wf.app().get_child_at_index(0))
+        # GTK 4 answers from its top-level widget's corner, inside the border it draws.
+        ox, oy = wx + (ww - fw) // 2 - fx, wy + (wh - fh) // 2 - fy
+        kinds = {"check box": "button", "radio button": "button", "toggle button": "button", "push button": "button",
+                 "slider": "slider", "spin button": "text", "text": "text", "label": "other", "page tab": "other"}
+        points = []
+        for o, (x, y, w, h) in wf.objects(lambda o: o.get_role_name() in kinds):
+            if w < 6 or h < 6:
+                continue
+            role = o.get_role_name()
+            name = "" if type_name(o.get_name()) else o.get_name()
+            if role == "label" and not name:
+                continue
+            sx, sy = ox + x + w // 2, oy + y + h // 2
+            if not (wx <= sx < wx + ww and wy <= sy < wy + wh):
+                continue
+            if role == "label":
+                # A button's label stands for the button (read as the button's words).
+                p, inside = o.get_parent(), False
+                for _ in range(3):
+                    if not p:
+                        break
+                    inside = inside or kinds.get(p.get_role_name()) == "button"
+                    p = p.get_parent()
+                if inside:
+                    continue
+            want = {"kind": kinds[role]}
+            if role == "page tab":
+                # A tab says the label it shows (GTK 4.8 names every tab "Tab").
+                labels = [o.get_child_at_index(i) for i in range(o.get_child_count())]
+                shown = [l.get_name() for l in labels if l and l.get_role_name() == "label" and l.get_name()]
+                name = shown[0] if shown else name
+            if role in ("text", "spin button"):
+                if o.get_state_set().contains(atspi().StateType.MULTI_LINE):
+                    # The line under the point: some line of the text, not the whole of it.
+                    want["line_in"] = atspi().Text.get_text(o, 0, 100000)
+                else:
+                    want["value"] = atspi().Text.get_text(o, 0, 200)
+            elif name:
+                want["name"] = name
+            points.append((role, name, (sx, sy), want))
+        expect(len(points) >= 20, "only %d points on the first page" % len(points))
+        look = Lookups()
+        for _, _, (x, y), _ in points:  # the first contact fills libatspi's caches
+            look.at(x, y)
+        for rnd in range(3):
+            for role, name, (x, y), want in points:
+                a = look.at(x, y)
+                if a["status"] == "found":
+                    times.append(a["helper_us"] / 1000)
+                if rnd == 0:
+                    ok = a["status"] == "found" and all(a[k] == v for k, v in want.items() if k != "line_in")
+                    if ok and "line_in" in want:
+                        line = (a["text"] or {}).get("line", "").strip()
+                        ok = bool(line) and line in want["line_in"]
+                    rows.append((ok, "%-12s %-16r %s" % (role, name, heard(a) if a["status"] == "found" else a["status"])))
+    finally:
+        if look:
+            look.stop()
+        wf.stop()
+    right = sum(ok for ok, _ in rows)
+    for ok, line in rows:
+        print("      %s %s" % ("right" if ok else "WRONG", line), flush=True)
+    FIGURES.update({"gtk4_read_right": right, "gtk4_points": len(rows),
+                    "gtk4_identification_median_ms": statistics.median(times),
+                    "gtk4_identification_p90_ms": pct(times, 90)})
+    expect(right >= 0.95 * len(rows), "%d of %d points read right" % (right, len(rows)))
+    return "%d of %d read right; identification over them %d times: median %.1f ms, p90 %.1f ms" % (
+        right, len(rows), len(times), statistics.median(times), pct(times, 90))
+
+
 ORCA_SETTINGS = {
     "general": {"enableSpeech": True, "speechServerFactory": "speechdispatcherfactory", "speechServerInfo": None,
                 "firstStart": False, "enableMouseReview": False, "startingProfile": ["Default", "default"],
@@ -1521,6 +1660,7 @@ CHECKS = [
     ("FeatherPad (Qt 5): each kind read", check_featherpad_qt_kinds),
     ("desktop icons of a file manager (GTK 2)", check_desktop_icons_of_a_file_manager),
     ("identification cost over the widget factory", check_identification_cost_over_the_widget_factory),
+    ("GTK 4 widget factory: read where it is", check_gtk4_widget_factory_read),
     ("lookup over a program that vanished", check_lookup_over_a_program_that_vanished),
     ("a dock window (a panel) is told apart", check_a_panel_window_is_told_apart),
     # Last: Orca speaks through the same speech-dispatcher.

@@ -285,7 +285,13 @@ class Reader final : public AtspiReader {
       Finish(calls, a);
       return;
     }
-    a.application = TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_name(app, e); }).value_or(nullptr));
+    // An application's name is asked once (each call costs GTK 4 up to a frame's time).
+    if (const auto named = appNames_.find(top->pid); named != appNames_.end()) {
+      a.application = named->second;
+    } else {
+      a.application = TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_name(app, e); }).value_or(nullptr));
+      if (!calls.failed()) appNames_[top->pid] = a.application;
+    }
     // An open menu is a window of its own above the others, but hit testing answers with
     // what lies beneath it: its items are found among the showing ones instead.
     if (top->unmanaged || top->type == "dropdown_menu" || top->type == "popup_menu" || top->type == "menu") {
@@ -298,6 +304,7 @@ class Reader final : public AtspiReader {
       }
     }
     origin_ = {};
+    boxBudget_ = kBoxBudget;
     AtspiAccessible* frame = Frame(calls, app, *top, a.x, a.y);
     if (!frame) {
       Finish(calls, a);
@@ -343,7 +350,7 @@ class Reader final : public AtspiReader {
       AtspiAccessible* next = nullptr;
       if (AtspiComponent* component = atspi_accessible_get_component_iface(here)) {
         auto child = calls.Run([&](GError** e) {
-          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(y), ATSPI_COORD_TYPE_SCREEN, e);
+          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(y), Coords(), e);
         });
         g_object_unref(component);
         if (child && *child) {
@@ -433,7 +440,7 @@ class Reader final : public AtspiReader {
   Children ChildrenWithBoxes(Calls& calls, AtspiAccessible* container) {
     Children c;
     const gint n = calls.Try([&](GError** e) { return atspi_accessible_get_child_count(container, e); }).value_or(0);
-    for (gint i = 0; i < n && i < 64 && !calls.failed(); ++i) {
+    for (gint i = 0; i < n && i < 64 && !calls.failed() && boxBudget_ > 0; ++i, --boxBudget_) {
       auto child = calls.Try([&](GError** e) { return atspi_accessible_get_child_at_index(container, i, e); });
       if (!child || !*child) continue;
       ChildBox b;
@@ -537,7 +544,7 @@ class Reader final : public AtspiReader {
   std::optional<AtspiRect> RawExtents(Calls& calls, AtspiAccessible* obj, bool errorEnds = true) {
     AtspiComponent* component = atspi_accessible_get_component_iface(obj);
     if (!component) return std::nullopt;
-    const auto ask = [&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); };
+    const auto ask = [&](GError** e) { return atspi_component_get_extents(component, Coords(), e); };
     auto rect = errorEnds ? calls.Run(ask) : calls.Try(ask);
     g_object_unref(component);
     if (!rect || !*rect) return std::nullopt;
@@ -583,6 +590,10 @@ class Reader final : public AtspiReader {
            r == ATSPI_ROLE_STATIC || r == ATSPI_ROLE_PANEL || r == ATSPI_ROLE_SECTION;
   }
 
+  // The coordinates to ask in: GTK 4 answers some questions in screen coordinates with an
+  // error (a character's box), and means its window's by either.
+  AtspiCoordType Coords() const { return windowCoordinates_ ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN; }
+
   // A screen point in the coordinates the application answers in, and back.
   int AskX(int x) const { return x - origin_.dx; }
   int AskY(int y) const { return y - origin_.dy; }
@@ -604,7 +615,7 @@ class Reader final : public AtspiReader {
   std::optional<AtspiRect> Extents(Calls& calls, AtspiAccessible* obj) {
     AtspiComponent* component = atspi_accessible_get_component_iface(obj);
     if (!component) return std::nullopt;
-    auto rect = calls.Try([&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); });
+    auto rect = calls.Try([&](GError** e) { return atspi_component_get_extents(component, Coords(), e); });
     g_object_unref(component);
     if (!rect || !*rect) return std::nullopt;
     const AtspiRect r = OnScreen(**rect);
@@ -837,7 +848,7 @@ class Reader final : public AtspiReader {
       }
     }
 
-    ReadValue(calls, obj, *role, singleLine, a);
+    ReadValue(calls, obj, *role, singleLine, multiLine, a);
     if (a.kind == ObjectKind::TextField) {
       if (AtspiText* text = atspi_accessible_get_text_iface(obj)) {
         a.text = ReadText(calls, text, a.x, a.y, multiLine);
@@ -870,6 +881,11 @@ class Reader final : public AtspiReader {
       a.entry = ReadEntry(calls, entry, container, containerUp, path, a.x, a.kind == ObjectKind::Icon);
       // The view is the window the reading keeps to: moving from entry to entry stays in it.
       if (container) a.containerId = IdOf(container);
+    }
+    // A GTK 4 button without a name of its own (a column's header) says the label it shows.
+    if (windowCoordinates_ && a.kind == ObjectKind::Button && Blank(a.name)) {
+      a.name = FirstLabel(calls, obj, 3);
+      if (!Blank(a.name)) a.nameFrom = NameFrom::Label;
     }
     // Entries and icons are named by their own text; a text field by its label only (its
     // ancestors' names are not its own).
@@ -910,7 +926,8 @@ class Reader final : public AtspiReader {
     return s.find_first_not_of(" \t\r\n") == std::string::npos;
   }
 
-  void ReadValue(Calls& calls, AtspiAccessible* obj, AtspiRole role, bool singleLine, AccessibleAtPoint& a) {
+  void ReadValue(Calls& calls, AtspiAccessible* obj, AtspiRole role, bool singleLine, bool multiLine,
+                 AccessibleAtPoint& a) {
     if (AtspiValue* value = atspi_accessible_get_value_iface(obj)) {
       // To the places of the value's smallest step: a slider of whole steps says "53", not
       // "53.51612903"; a scroll bar's pixel offsets are whole.
@@ -926,7 +943,8 @@ class Reader final : public AtspiReader {
         a.maximum = ValueText(*v, step);
       }
       g_object_unref(value);
-    } else if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT || (role == ATSPI_ROLE_TEXT && singleLine)) {
+    } else if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT ||
+               (role == ATSPI_ROLE_TEXT && (singleLine || (windowCoordinates_ && !multiLine)))) {
       if (AtspiText* text = atspi_accessible_get_text_iface(obj)) {
         const auto count = calls.Run([&](GError** e) { return atspi_text_get_character_count(text, e); });
         if (count) {
@@ -967,7 +985,7 @@ class Reader final : public AtspiReader {
   }
 
   std::optional<AtspiRect> CharacterBox(Calls& calls, AtspiText* text, gint offset) {
-    auto r = calls.Try([&](GError** e) { return atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, e); });
+    auto r = calls.Try([&](GError** e) { return atspi_text_get_character_extents(text, offset, Coords(), e); });
     if (!r || !*r) return std::nullopt;
     const AtspiRect box = OnScreen(**r);
     g_free(*r);
@@ -1029,11 +1047,25 @@ class Reader final : public AtspiReader {
     t.multiLine = multiLine;
     t.characterCount = calls.Try([&](GError** e) { return atspi_text_get_character_count(text, e); }).value_or(0);
     if (t.characterCount <= 0) return t;
+    // GTK 4 (4.8) never answers the question of the offset at a point: the characters'
+    // boxes are searched instead.
     gint offset =
-        calls.Try([&](GError** e) { return atspi_text_get_offset_at_point(text, AskX(x), AskY(y), ATSPI_COORD_TYPE_SCREEN, e); })
-            .value_or(-1);
+        windowCoordinates_
+            ? -1
+            : calls.Try([&](GError** e) {
+                return atspi_text_get_offset_at_point(text, AskX(x), AskY(y), Coords(), e);
+              }).value_or(-1);
     if (offset < 0 || offset > t.characterCount) offset = SearchCharacter(calls, text, t.characterCount, x, y).value_or(-1);
-    if (offset < 0) return t;
+    if (offset < 0) {
+      // GTK 4 tells no character's place: a one-line text is read as its line, no word.
+      if (windowCoordinates_ && !multiLine) {
+        if (const auto line = Piece(calls, text, 0, ATSPI_TEXT_GRANULARITY_LINE, &t.line)) {
+          t.lineStart = line->start_offset;
+          t.lineEnd = line->end_offset;
+        }
+      }
+      return t;
+    }
     // Past the last character (the end of the text): the last line.
     t.offset = std::min<gint>(offset, t.characterCount - 1);
     if (const auto line = Piece(calls, text, t.offset, ATSPI_TEXT_GRANULARITY_LINE, &t.line)) {
@@ -1089,7 +1121,7 @@ class Reader final : public AtspiReader {
       AtspiComponent* component = atspi_accessible_get_component_iface(container);
       for (int dy = 2; component && dy < 64 && !calls.failed(); dy += 6) {
         auto hit = calls.Try([&](GError** er) {
-          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(top->y + dy), ATSPI_COORD_TYPE_SCREEN,
+          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(top->y + dy), Coords(),
                                                          er);
         });
         if (!hit || !*hit) continue;
@@ -1150,6 +1182,7 @@ class Reader final : public AtspiReader {
     if (missing != missingUntil_.end() && now < missing->second) return nullptr;
     ForgetFrames();
     toolkits_.clear();
+    appNames_.clear();
     for (auto& [p, app] : apps_) g_object_unref(app);
     apps_.clear();
     bool slow = false;
@@ -1192,7 +1225,7 @@ class Reader final : public AtspiReader {
       AtspiAccessible* frame = *child;
       bool keep = false;
       if (AtspiComponent* component = atspi_accessible_get_component_iface(frame)) {
-        auto rect = calls.Run([&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); });
+        auto rect = calls.Run([&](GError** e) { return atspi_component_get_extents(component, Coords(), e); });
         g_object_unref(component);
         if (rect && *rect) {
           const Offset offset = OriginFor(**rect, top);
@@ -1250,8 +1283,13 @@ class Reader final : public AtspiReader {
   };
   std::map<Window, KnownFrame> frames_;          // the top-level accessible of each X window seen
   std::map<std::uint32_t, bool> toolkits_;       // by process: answers in window coordinates
+  std::map<std::uint32_t, std::string> appNames_;  // by process: the application's name
   bool windowCoordinates_ = false;               // this lookup's application does
   Offset origin_;                                // this lookup's application's origin on the screen
+  // The children whose boxes one lookup may ask for (each a call or two): a window of
+  // hundreds of objects costs no more than the bound.
+  static constexpr int kBoxBudget = 160;
+  int boxBudget_ = kBoxBudget;
 };
 
 }  // namespace
