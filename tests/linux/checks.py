@@ -1151,6 +1151,72 @@ def check_identification_cost_over_the_widget_factory():
         len(times), len(points), statistics.median(times), pct(times, 90), by_kind)
 
 
+# --- an editor with tabs (Mousepad) and a VTE terminal (xfce4-terminal) --------------------------
+
+def check_mousepad_text_under_its_notebook():
+    """Mousepad (GTK 3): its text lies in a notebook's page tab whose box is unknown (-1, -1,
+    -1, -1), below the tab list that hit testing answers with; each line and word is read at
+    its characters, found through AT-SPI, and the menu bar's titles by their names."""
+    sample = os.path.join(RUN, "letter.txt")
+    with open(sample, "w") as f:
+        f.write("Dear Anna,\nthank you for the lovely flowers.\nSee you on Sunday\n")
+    mp = Program(["mousepad", "--disable-server", sample], "mousepad")
+    look = None
+    lines = []
+    try:
+        look = Lookups()
+        read = reader(look, lines)
+        tab = mp.object("page tab")
+        expect(box(tab)[2] <= 0, "the page tab has a box of its own now: %r (the check shows nothing)" % (box(tab),))
+        text = mp.object("text")
+        for offset in (2, 15, 30, 50):
+            point, line, word = text_point(text, offset)
+            read("text, offset %d" % offset, point, kind="text", text__line=line, text__word=word,
+                 text__multi_line=True)
+        for title in ("File", "Edit", "Search"):
+            read("menu bar title", middle(mp.object("menu", title)), kind="menu-item", name=title)
+    finally:
+        if look:
+            look.stop()
+        mp.stop()
+    for l in lines:
+        print("      " + l, flush=True)
+    return "%d points read as above" % len(lines)
+
+
+def check_vte_terminal_line_and_word():
+    """xfce4-terminal (VTE, GTK 3): the terminal's text through its text interface, the line and
+    then the word at the characters of two lines the shell printed, found through AT-SPI."""
+    script = os.path.join(RUN, "terminal.sh")
+    with open(script, "w") as f:
+        f.write("echo 'make finished without errors'; echo 'three tests failed today'; exec sleep 600\n")
+    term = Program(["xfce4-terminal", "--disable-server", "--hide-toolbar", "-x", "sh", script], "xfce4-terminal")
+    look = None
+    lines = []
+    try:
+        look = Lookups()
+        read = reader(look, lines)
+        end = time.monotonic() + 10
+        while True:
+            t = term.object("terminal")
+            content = atspi().Text.get_text(t, 0, atspi().Text.get_character_count(t))
+            if "three tests failed today" in content or time.monotonic() > end:
+                break
+            time.sleep(0.3)
+        for phrase, within in (("make finished", 5), ("three tests", 8), ("failed today", 2)):
+            offset = content.index(phrase) + within
+            point, line, word = text_point(t, offset)
+            read("terminal, %r" % phrase, point, kind="text", role_name="terminal", text__line=line,
+                 text__word=word)
+    finally:
+        if look:
+            look.stop()
+        term.stop()
+    for l in lines:
+        print("      " + l, flush=True)
+    return "%d points read as above" % len(lines)
+
+
 # --- GTK 4: gtk4-widget-factory ---------------------------------------------------------------
 
 class Gtk4Program(Program):
@@ -1281,6 +1347,7 @@ def check_gtk4_widget_factory_read():
     right = sum(ok for ok, _ in rows)
     for ok, line in rows:
         print("      %s %s" % ("right" if ok else "WRONG", line), flush=True)
+    expect(times, "nothing found at %d points" % len(rows))
     FIGURES.update({"gtk4_read_right": right, "gtk4_points": len(rows),
                     "gtk4_identification_median_ms": statistics.median(times),
                     "gtk4_identification_p90_ms": pct(times, 90)})
@@ -1661,6 +1728,8 @@ CHECKS = [
     ("desktop icons of a file manager (GTK 2)", check_desktop_icons_of_a_file_manager),
     ("identification cost over the widget factory", check_identification_cost_over_the_widget_factory),
     ("GTK 4 widget factory: read where it is", check_gtk4_widget_factory_read),
+    ("Mousepad: its text under the notebook", check_mousepad_text_under_its_notebook),
+    ("VTE terminal: the line and word", check_vte_terminal_line_and_word),
     ("lookup over a program that vanished", check_lookup_over_a_program_that_vanished),
     ("a dock window (a panel) is told apart", check_a_panel_window_is_told_apart),
     # Last: Orca speaks through the same speech-dispatcher.
