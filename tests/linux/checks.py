@@ -772,7 +772,7 @@ class Program:
         self.app_name = app_name
         self.proc = subprocess.Popen(argv, stdout=open(os.path.join(RUN, "logs", app_name + ".log"), "a"),
                                      stderr=subprocess.STDOUT, env=dict(os.environ, **(env or {})))
-        end = time.monotonic() + 20
+        end = time.monotonic() + 40
         while self.app() is None or not self.showing():
             expect(time.monotonic() < end and self.proc.poll() is None, "%s did not come up%s" % (
                 app_name, "" if self.proc.poll() is None else " (it ended, status %s)" % self.proc.returncode))
@@ -785,7 +785,7 @@ class Program:
         for i in range(desktop.get_child_count()):
             a = desktop.get_child_at_index(i)
             try:
-                if a and a.get_name() == self.app_name and a.get_process_id() == self.proc.pid:
+                if a and a.get_name().lower() == self.app_name.lower() and self.started(a.get_process_id()):
                     return a
             except Exception:
                 pass
@@ -793,6 +793,20 @@ class Program:
 
     def showing(self):
         return bool(self.find(lambda o: o.get_role_name() in ("frame", "window"), 1))
+
+    def started(self, pid):
+        """The program's own process, or one it started (a launcher script's program)."""
+        for _ in range(8):
+            if pid == self.proc.pid:
+                return True
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    pid = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                return False
+            if pid <= 1:
+                return False
+        return False
 
     def find(self, pred, limit=1):
         """Showing objects, depth first, for which pred(object) holds."""
@@ -829,12 +843,19 @@ class Program:
         return objs[nth]
 
     def stop(self):
+        a = self.app()
+        own = a.get_process_id() if a else None
         self.proc.terminate()
         try:
             self.proc.wait(5)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        if own and own != self.proc.pid:
+            try:  # the program a launcher script started
+                os.kill(own, signal.SIGTERM)
+            except OSError:
+                pass
 
 
 def box(o):
@@ -1149,6 +1170,190 @@ def check_identification_cost_over_the_widget_factory():
     by_kind = ", ".join("%s %.1f" % (k, statistics.median(v)) for k, v in sorted(kinds.items()))
     return "%d identifications over %d points: median %.2f ms, p90 %.2f ms (medians by kind: %s)" % (
         len(times), len(points), statistics.median(times), pct(times, 90), by_kind)
+
+
+# --- the score over the programs people use ------------------------------------------------------
+
+# What a user should hear of each role: the kind of reading, and whether the object's own name
+# (or, for texts, the line at the point) is the words.
+SCORED_ROLES = {
+    "push button": "button", "toggle button": "button", "check box": "button", "radio button": "button",
+    "menu": "menu-item", "page tab": "other", "label": "other", "heading": "other", "link": "other",
+    "list item": "list-entry", "table cell": "list-entry", "paragraph": "text", "entry": "text",
+    "text": "text", "terminal": "text", "spin button": "text", "combo box": "other", "slider": "slider",
+}
+
+
+def score_points(prog, limit=60, roles=SCORED_ROLES):
+    """Points taken from the program's accessible tree: each showing object of a scored role
+    with a box of its own on the screen, at its middle (a text at its second character), and
+    what should be heard there."""
+    Atspi = atspi()
+    points = []
+    for o in prog.find(lambda o: o.get_role_name() in roles, 400):
+        try:
+            x, y, w, h = box(o)
+        except Exception:
+            continue
+        if w < 6 or h < 6 or not (0 <= x and 0 <= y and x + w <= 1600 and y + h <= 1200):
+            continue
+        role = o.get_role_name()
+        want = {"kind": roles[role]}
+        point = (x + w // 2, y + h // 2)
+        if roles[role] == "text":
+            try:
+                count = Atspi.Text.get_character_count(o)
+            except Exception:
+                count = 0
+            if count < 2:
+                continue
+            point, line, _ = text_point(o, 1)
+            if not (x <= point[0] < x + w and y <= point[1] < y + h):
+                continue
+            want["line"] = line.strip()
+        elif o.get_name() and not type_name(o.get_name()):
+            want["name"] = o.get_name()
+        elif role == "list item":
+            try:  # a web page's item says its text
+                said = Atspi.Text.get_text(o, 0, 400).replace("\u2022", "").replace("\ufffc", "").strip()
+            except Exception:
+                said = ""
+            if said:
+                want["name"] = said
+        elif roles[role] in ("other", "menu-item"):
+            continue  # nothing to hear: not scored
+        points.append((role, o.get_name() or "", point, want))
+        if len(points) >= limit:
+            break
+    return points
+
+
+def score_reading(a, want):
+    if a["status"] != "found":
+        return "silent"
+    if a["kind"] != want["kind"] and not (want["kind"] == "other" and a["kind"] in ("button", "list-entry")):
+        return "wrong"
+    if "name" in want and plain(want["name"]) not in plain(a["name"] + " " + (a["value"] or "")):
+        return "wrong"
+    if "line" in want and plain(want["line"]) != plain((a["text"] or {}).get("line", "")):
+        return "wrong"
+    return "right"
+
+
+def score_program(prog, label, points=None):
+    """Each point read by the helper once the first contact filled the caches; one table row."""
+    points = points if points is not None else score_points(prog)
+    look = Lookups()
+    rows = []
+    try:
+        for _, _, p, _ in points:
+            look.at(*p)
+        for role, name, p, want in points:
+            a = look.at(*p)
+            rows.append((score_reading(a, want), role, name, heard(a) if a["status"] == "found" else a["status"]))
+    finally:
+        look.stop()
+    for verdict, role, name, said in rows:
+        print("      %-6s %-13s %-30r %s" % (verdict, role, name[:30], said), flush=True)
+    counts = {v: sum(r[0] == v for r in rows) for v in ("right", "wrong", "silent")}
+    SCORES.append((label, counts["right"], counts["wrong"], counts["silent"], len(rows)))
+    return counts, len(rows)
+
+
+SCORES = []
+
+
+WEB_PAGE = """<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Garden club</title></head><body>
+<h1>Garden club</h1>
+<p>We meet every Saturday morning in the old school garden behind the library.</p>
+<h2>What to bring</h2>
+<ul><li>Gloves and a trowel</li><li>Seeds to share</li><li>Something to drink</li></ul>
+<p><a href="#join">Join the club</a> or <a href="#map">see the map</a>.</p>
+<h2>Join</h2>
+<form><label for="n">Your name</label> <input id="n" value="Anna Berg">
+<label><input type="checkbox" checked> Send me the newsletter</label>
+<button type="button">Sign up</button></form>
+<table><tr><th>Day</th><th>Task</th></tr><tr><td>Saturday</td><td>Weeding</td></tr>
+<tr><td>Sunday</td><td>Watering</td></tr></table>
+</body></html>
+"""
+
+
+def accessibility_on():
+    """What a screen reader's start does: the accessibility bus's IsEnabled, which the web
+    browsers wait for before they put their pages on it."""
+    subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled", "<true>"],
+                   check=True, capture_output=True)
+
+
+def web_program(argv, app_name, label):
+    accessibility_on()
+    page = os.path.join(RUN, "garden.html")
+    with open(page, "w") as f:
+        f.write(WEB_PAGE)
+    prog = Program(argv + ["file://" + page], app_name)
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "heading", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(1.0)
+        counts, n = score_program(prog, label)
+    finally:
+        prog.stop()
+    expect(n >= 12, "only %d points on the page" % n)
+    expect(counts["right"] >= 0.95 * n, "%d of %d read right" % (counts["right"], n))
+    return "%d of %d read right, %d wrong, %d silent" % (counts["right"], n, counts["wrong"], counts["silent"])
+
+
+def check_firefox_page_read():
+    """Firefox over a local page of headings, a list, links, a form and a table."""
+    profile = os.path.join(RUN, "firefox-profile")
+    os.makedirs(profile, exist_ok=True)
+    return web_program(["firefox-esr", "--no-remote", "--new-instance", "--profile", profile],
+                       "Firefox", "firefox-esr")
+
+
+def check_chromium_page_read():
+    """Chromium with its accessibility on (as a user turns it on) over the same page."""
+    argv = ["chromium", "--force-renderer-accessibility", "--user-data-dir=" + os.path.join(RUN, "chromium"),
+            "--no-first-run", "--disable-gpu"]
+    if os.geteuid() == 0:
+        argv.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    return web_program(argv, "Chromium", "chromium")
+
+
+def office_program(kind, path, label, extra=()):
+    prog = Program(["libreoffice", "--norestore", "--nologo", "--" + kind] + list(extra) + [path], "soffice")
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "tool bar", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(2.0)
+        counts, n = score_program(prog, label, score_points(prog, limit=70))
+    finally:
+        prog.stop()
+    expect(n >= 12, "only %d points" % n)
+    expect(counts["right"] >= 0.95 * n, "%d of %d read right" % (counts["right"], n))
+    return "%d of %d read right, %d wrong, %d silent" % (counts["right"], n, counts["wrong"], counts["silent"])
+
+
+def check_writer_read():
+    """LibreOffice Writer over a letter: tool bar buttons by their names, menus, the sidebar,
+    each paragraph's line."""
+    path = os.path.join(RUN, "letter.txt")
+    with open(path, "w") as f:
+        f.write("Dear Anna,\n\nThank you for the lovely flowers you brought on Sunday.\n\nSee you soon, Ben\n")
+    return office_program("writer", path, "libreoffice-writer")
+
+
+def check_calc_read():
+    """LibreOffice Calc over a small sheet: cells by their address and content, the tool bars."""
+    path = os.path.join(RUN, "sheet.csv")
+    with open(path, "w") as f:
+        f.write("Fruit,Price\nApples,3\nPears,4\n")
+    return office_program("calc", path, "libreoffice-calc", ["--infilter=CSV:44,34,76"])
 
 
 # --- an editor with tabs (Mousepad) and a VTE terminal (xfce4-terminal) --------------------------
@@ -1736,8 +1941,12 @@ CHECKS = [
     ("Orca reads the panel by keyboard", check_orca_reads_the_panel_by_keyboard),
 ]
 
-# Run only when named (run.sh side-by-side): about two minutes.
+# Run only when named (run.sh side-by-side; run.sh programs): about two minutes each.
 ON_REQUEST = [
+    ("programs: Firefox's page read", check_firefox_page_read),
+    ("programs: Chromium's page read", check_chromium_page_read),
+    ("programs: LibreOffice Writer read", check_writer_read),
+    ("programs: LibreOffice Calc read", check_calc_read),
     ("side-by-side with Orca's mouse review", check_side_by_side_with_orca),
 ]
 

@@ -317,6 +317,7 @@ class Reader final : public AtspiReader {
     AtspiAccessible* deepest = path.back();
     path.pop_back();
     deepest = ButtonAround(calls, deepest, path);
+    deepest = HolderOfStaticText(calls, deepest, path);
     if (AtspiAccessible* bar = ScrollBarOver(calls, deepest, path, a.x, a.y)) {
       path.push_back(deepest);
       deepest = bar;
@@ -407,12 +408,34 @@ class Reader final : public AtspiReader {
     return deepest;
   }
 
+  // Chromium's hit test answers with the run of text inside a paragraph, a table cell, a
+  // heading or a list item: the object that holds the run is what lies there (a paragraph is
+  // read line then word, a cell as the table's entry).
+  AtspiAccessible* HolderOfStaticText(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path) {
+    if (Role(calls, deepest) != ATSPI_ROLE_STATIC) return deepest;
+    auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(deepest, e); });
+    if (!parent || !*parent) return deepest;
+    const auto r = Role(calls, *parent);
+    if (!r || !(*r == ATSPI_ROLE_PARAGRAPH || *r == ATSPI_ROLE_TABLE_CELL || *r == ATSPI_ROLE_HEADING ||
+                *r == ATSPI_ROLE_LIST_ITEM || *r == ATSPI_ROLE_COLUMN_HEADER)) {
+      g_object_unref(*parent);
+      return deepest;
+    }
+    g_object_unref(deepest);
+    if (!path.empty() && path.back() == *parent) {
+      g_object_unref(path.back());  // the path's reference; the parent's own is kept
+      path.pop_back();
+    }
+    return *parent;
+  }
+
   // Containers whose hit test does not reach their children: a notebook's page tab list
   // (GTK answers with the list over the page), its page tab (whose box GTK 3 does not know:
-  // -1, -1, -1, -1), a scrolled window or a viewport.
+  // -1, -1, -1, -1), a scrolled window, a viewport or a panel (Chromium's window answers with
+  // the panel around its own title bar buttons).
   static bool HidesChildren(AtspiRole r) {
     return r == ATSPI_ROLE_PAGE_TAB_LIST || r == ATSPI_ROLE_PAGE_TAB || r == ATSPI_ROLE_SCROLL_PANE ||
-           r == ATSPI_ROLE_VIEWPORT;
+           r == ATSPI_ROLE_VIEWPORT || r == ATSPI_ROLE_PANEL;
   }
 
   // The showing child of such a container that holds the point (a page tab list's showing
@@ -866,6 +889,13 @@ class Reader final : public AtspiReader {
         a.name = FirstLabel(calls, entry, 2);
         if (!Blank(a.name)) a.nameFrom = NameFrom::Label;
       }
+      if (entry && !Worded(a.name)) {
+        // A web page's list item: its text, not the bullet that marks it.
+        if (const std::string said = WholeText(calls, entry); Worded(said)) {
+          a.name = said;
+          a.nameFrom = NameFrom::Own;
+        }
+      }
       if (!container && entry) {
         for (std::size_t up = 0; up < path.size() && up < 4; ++up) {
           AtspiAccessible* p = path[path.size() - 1 - up];
@@ -914,6 +944,32 @@ class Reader final : public AtspiReader {
       g_object_unref(*child);
     }
     return found;
+  }
+
+  // Whether a name has a letter or a digit (a bullet "• " alone says nothing).
+  static bool Worded(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80);
+    }) && s.find_first_not_of("\xE2\x80\xA2 \t\r\n") != std::string::npos;
+  }
+
+  // An object's whole text (up to one spoken line's length), its leading bullet left out.
+  std::string WholeText(Calls& calls, AtspiAccessible* obj) {
+    AtspiText* text = atspi_accessible_get_text_iface(obj);
+    if (!text) return "";
+    const gint count = calls.Try([&](GError** e) { return atspi_text_get_character_count(text, e); }).value_or(0);
+    std::string out;
+    if (count > 0) {
+      const gint end = std::min<gint>(count, 400);
+      out = TakeString(calls.Try([&](GError** e) { return atspi_text_get_text(text, 0, end, e); }).value_or(nullptr));
+    }
+    g_object_unref(text);
+    // Chromium gives the list marker and each embedded object as U+FFFC or "• ".
+    for (const std::string& mark : {std::string("\xEF\xBF\xBC"), std::string("\xE2\x80\xA2")}) {
+      for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark)) out.erase(at, mark.size());
+    }
+    const std::size_t first = out.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : out.substr(first);
   }
 
   static bool HasText(AtspiAccessible* obj) {
