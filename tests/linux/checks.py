@@ -1552,6 +1552,9 @@ def check_gtk4_widget_factory_read():
     right = sum(ok for ok, _ in rows)
     for ok, line in rows:
         print("      %s %s" % ("right" if ok else "WRONG", line), flush=True)
+    SCORES.append(("gtk4-widget-factory", right, sum(not ok and "unanswered" not in l and "no-" not in l
+                                                     for ok, l in rows),
+                   sum(not ok and ("unanswered" in l or "no-" in l) for ok, l in rows), len(rows)))
     expect(times, "nothing found at %d points" % len(rows))
     FIGURES.update({"gtk4_read_right": right, "gtk4_points": len(rows),
                     "gtk4_identification_median_ms": statistics.median(times),
@@ -1985,6 +1988,10 @@ def main():
         failed += not ok
         print("%s  %-46s %5.1f s  %s" % ("PASS" if ok else "FAIL", name, seconds, note), flush=True)
     journeys.cleanup()
+    if SCORES:
+        print("score: program | points | read right | wrong | silent")
+        for label, right, wrong, silent, n in SCORES:
+            print("score: %s | %d | %d (%.0f %%) | %d | %d" % (label, n, right, 100.0 * right / max(n, 1), wrong, silent))
     with open(os.path.join(RUN, "figures.json"), "w") as f:
         json.dump(FIGURES, f, indent=1)
     if FIGURES:
