@@ -1476,6 +1476,57 @@ def type_name(name):
     return bool(re.fullmatch(r"Gtk[A-Z][A-Za-z0-9]*", name or ""))
 
 
+def gtk4_points(wf):
+    """The GTK 4 widget factory's window moved away from the screen's corner, and the points
+    of its first page: (role, name, screen point, what should be heard)."""
+    wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
+    subprocess.run(["xdotool", "windowsize", wid, "1200", "800", "windowmove", wid, "300", "200"], check=True)
+    time.sleep(1.0)
+    wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
+    fx, fy, fw, fh = box(wf.app().get_child_at_index(0))
+    # GTK 4 answers from its top-level widget's corner, inside the border it draws.
+    ox, oy = wx + (ww - fw) // 2 - fx, wy + (wh - fh) // 2 - fy
+    kinds = {"check box": "button", "radio button": "button", "toggle button": "button", "push button": "button",
+             "slider": "slider", "spin button": "text", "text": "text", "label": "other", "page tab": "other"}
+    points = []
+    for o, (x, y, w, h) in wf.objects(lambda o: o.get_role_name() in kinds):
+        if w < 6 or h < 6:
+            continue
+        role = o.get_role_name()
+        name = "" if type_name(o.get_name()) else o.get_name()
+        if role == "label" and not name:
+            continue
+        sx, sy = ox + x + w // 2, oy + y + h // 2
+        if not (wx <= sx < wx + ww and wy <= sy < wy + wh):
+            continue
+        if role == "label":
+            # A button's label stands for the button (read as the button's words).
+            p, inside = o.get_parent(), False
+            for _ in range(3):
+                if not p:
+                    break
+                inside = inside or kinds.get(p.get_role_name()) == "button"
+                p = p.get_parent()
+            if inside:
+                continue
+        want = {"kind": kinds[role]}
+        if role == "page tab":
+            # A tab says the label it shows (GTK 4.8 names every tab "Tab").
+            labels = [o.get_child_at_index(i) for i in range(o.get_child_count())]
+            shown = [l.get_name() for l in labels if l and l.get_role_name() == "label" and l.get_name()]
+            name = shown[0] if shown else name
+        if role in ("text", "spin button"):
+            if o.get_state_set().contains(atspi().StateType.MULTI_LINE):
+                # The line under the point: some line of the text, not the whole of it.
+                want["line_in"] = atspi().Text.get_text(o, 0, 100000)
+            else:
+                want["value"] = atspi().Text.get_text(o, 0, 200)
+        elif name:
+            want["name"] = name
+        points.append((role, name, (sx, sy), want))
+    return points
+
+
 def check_gtk4_widget_factory_read():
     """gtk4-widget-factory (GTK 4.8), its window moved away from the screen's corner: each
     object of its first page with a box of its own read at its middle; right when the kind
@@ -1485,51 +1536,7 @@ def check_gtk4_widget_factory_read():
     look = None
     rows, times = [], []
     try:
-        wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
-        subprocess.run(["xdotool", "windowsize", wid, "1200", "800", "windowmove", wid, "300", "200"], check=True)
-        time.sleep(1.0)
-        wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
-        fx, fy, fw, fh = box(wf.app().get_child_at_index(0))
-        # GTK 4 answers from its top-level widget's corner, inside the border it draws.
-        ox, oy = wx + (ww - fw) // 2 - fx, wy + (wh - fh) // 2 - fy
-        kinds = {"check box": "button", "radio button": "button", "toggle button": "button", "push button": "button",
-                 "slider": "slider", "spin button": "text", "text": "text", "label": "other", "page tab": "other"}
-        points = []
-        for o, (x, y, w, h) in wf.objects(lambda o: o.get_role_name() in kinds):
-            if w < 6 or h < 6:
-                continue
-            role = o.get_role_name()
-            name = "" if type_name(o.get_name()) else o.get_name()
-            if role == "label" and not name:
-                continue
-            sx, sy = ox + x + w // 2, oy + y + h // 2
-            if not (wx <= sx < wx + ww and wy <= sy < wy + wh):
-                continue
-            if role == "label":
-                # A button's label stands for the button (read as the button's words).
-                p, inside = o.get_parent(), False
-                for _ in range(3):
-                    if not p:
-                        break
-                    inside = inside or kinds.get(p.get_role_name()) == "button"
-                    p = p.get_parent()
-                if inside:
-                    continue
-            want = {"kind": kinds[role]}
-            if role == "page tab":
-                # A tab says the label it shows (GTK 4.8 names every tab "Tab").
-                labels = [o.get_child_at_index(i) for i in range(o.get_child_count())]
-                shown = [l.get_name() for l in labels if l and l.get_role_name() == "label" and l.get_name()]
-                name = shown[0] if shown else name
-            if role in ("text", "spin button"):
-                if o.get_state_set().contains(atspi().StateType.MULTI_LINE):
-                    # The line under the point: some line of the text, not the whole of it.
-                    want["line_in"] = atspi().Text.get_text(o, 0, 100000)
-                else:
-                    want["value"] = atspi().Text.get_text(o, 0, 200)
-            elif name:
-                want["name"] = name
-            points.append((role, name, (sx, sy), want))
+        points = gtk4_points(wf)
         expect(len(points) >= 20, "only %d points on the first page" % len(points))
         look = Lookups()
         for _, _, (x, y), _ in points:  # the first contact fills libatspi's caches
@@ -1772,6 +1779,102 @@ def start_orca(prefs, log_name):
         time.sleep(2)
 
 
+def orca_over(points):
+    """Orca with mouse review on over the points in their order: for each, the time from the
+    pointer's arrival to speech-dispatcher receiving Orca's first text, and that text."""
+    prefs = os.path.join(RUN, "orca-review")
+    os.makedirs(prefs, exist_ok=True)
+    settings = json.loads(json.dumps(ORCA_SETTINGS))
+    settings["general"]["enableMouseReview"] = True
+    with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+        json.dump(settings, f)
+    orca = start_orca(prefs, "orca-review.log")
+    rows = []
+    try:
+        time.sleep(1)
+        for _, _, (x, y) in points:
+            move_pointer(x, y)
+            arrived = time.monotonic()
+            time.sleep(0.7)
+            speaks = [e for e in tap_events(arrived) if e["cmd"] == "SPEAK" and e["mono"] < arrived + 0.7]
+            rows.append(((speaks[0]["mono"] - arrived) * 1000 if speaks else None,
+                         plain(speaks[0]["text"]) if speaks else ""))
+    finally:
+        orca.terminate()
+        try:
+            orca.wait(5)
+        except subprocess.TimeoutExpired:
+            orca.kill()
+            orca.wait()
+    return rows
+
+
+def side_by_side_over(label, points, wants):
+    """Orca, then orvella, alone over the same arrivals: one line each, and the figures."""
+    orca_rows = orca_over(points)
+    orvella_rows = orvella_over(points, None)
+    right = {"Orca": 0, "Orvella": 0}
+    exceptions = []
+    with open(os.path.join(RUN, "side-by-side-%s.txt" % label), "w") as f:
+        for i, ((ms, said), (oms, osaid, more, _)) in enumerate(zip(orca_rows, orvella_rows)):
+            want = letters_of(wants[i])
+            orca_ok = bool(want) and want in letters_of(said)
+            ours_ok = bool(want) and (want in letters_of(osaid) or want in letters_of(more))
+            right["Orca"] += orca_ok
+            right["Orvella"] += ours_ok
+            if orca_ok and not ours_ok:
+                exceptions.append(i + 1)
+            line = "%2d %s %r | Orca %s %r | Orvella %s %r%s" % (
+                i + 1, points[i][1], wants[i][:40], "%.0f ms" % ms if ms is not None else "silent", said[:60],
+                "%.0f ms" % oms if oms is not None else "silent", osaid[:60], " (then %r)" % more[:40] if more else "")
+            f.write(line + "\n")
+            print("      " + line, flush=True)
+    orca_ms = [r[0] for r in orca_rows if r[0] is not None]
+    ours_ms = [r[0] for r in orvella_rows if r[0] is not None]
+    expect(orca_ms and ours_ms, "nothing measured (Orca spoke on %d arrivals, Orvella on %d)" % (
+        len(orca_ms), len(ours_ms)))
+    figures = lambda v: "median %.0f ms, p90 %.0f ms, worst %.0f ms" % (statistics.median(v), pct(v, 90), max(v))
+    FIGURES.update({label + "_orca_ms": [statistics.median(orca_ms), pct(orca_ms, 90), max(orca_ms)],
+                    label + "_orvella_ms": [statistics.median(ours_ms), pct(ours_ms, 90), max(ours_ms)]})
+    return "%d arrivals: Orca spoke on %d (%s), right on %d; Orvella spoke on %d (%s), right on %d; Orca right where " \
+           "Orvella is not: %s" % (len(points), len(orca_ms), figures(orca_ms), right["Orca"], len(ours_ms),
+                                   figures(ours_ms), right["Orvella"], exceptions or "none")
+
+
+def check_side_by_side_gtk4():
+    """Orca's mouse review and orvella over the same arrivals on gtk4-widget-factory's first page."""
+    wf = Gtk4Program(["gtk4-widget-factory"], "gtk4-widget-factory")
+    try:
+        chosen = [p for p in gtk4_points(wf) if p[1] or p[0] in ("text", "spin button")][:30]
+        points = [(None, role, point) for role, _, point, _ in chosen]
+        wants = [name or want.get("value") or "" for _, name, _, want in chosen]
+        return side_by_side_over("gtk4", points, wants)
+    finally:
+        wf.stop()
+
+
+def check_side_by_side_chromium():
+    """Orca's mouse review and orvella over the same arrivals on the garden club page in Chromium."""
+    accessibility_on()
+    page = os.path.join(RUN, "garden.html")
+    with open(page, "w") as f:
+        f.write(WEB_PAGE)
+    argv = ["chromium", "--force-renderer-accessibility", "--user-data-dir=" + os.path.join(RUN, "chromium-sbs"),
+            "--no-first-run", "--disable-gpu"] + (["--no-sandbox"] if os.geteuid() == 0 else [])
+    prog = Program(argv + ["file://" + page], "Chromium")
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "heading", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(1.0)
+        chosen = [p for p in score_points(prog) if p[3].get("name") or p[3].get("line")][:30]
+        points = [(None, role, point) for role, _, point, _ in chosen]
+        wants = [want.get("name") or want.get("line") for _, _, _, want in chosen]
+        return side_by_side_over("chromium", points, wants)
+    finally:
+        prog.stop()
+
+
 def check_side_by_side_with_orca():
     """Orca with mouse review on, then the program orvella, each alone over the same points of
     the widget factory in the same order: for each arrival the time from the pointer's arrival
@@ -1946,6 +2049,8 @@ CHECKS = [
 
 # Run only when named (run.sh side-by-side; run.sh programs): about two minutes each.
 ON_REQUEST = [
+    ("side-by-side: GTK 4 with Orca", check_side_by_side_gtk4),
+    ("side-by-side: Chromium with Orca", check_side_by_side_chromium),
     ("programs: Firefox's page read", check_firefox_page_read),
     ("programs: Chromium's page read", check_chromium_page_read),
     ("programs: LibreOffice Writer read", check_writer_read),

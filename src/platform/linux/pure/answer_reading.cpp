@@ -105,12 +105,16 @@ IconPosition IconPositionOf(const AccessibleAtPoint& a) {
 
 FieldLine FieldLineOf(const AccessibleAtPoint& a) {
   FieldLine out;
-  if (!Found(a) || !a.text || a.text->offset < 0) return out;
+  if (!Found(a) || !a.text) return out;
   const TextAtPoint& t = *a.text;
+  // A one-line text whose characters the toolkit does not place (GTK 4's entries): its line,
+  // with the pointer at its start.
+  const bool lineOnly = t.offset < 0 && !t.multiLine && !t.line.empty();
+  if (t.offset < 0 && !lineOnly) return out;
   out.source = FieldLine::Source::Field;
   out.at.line = t.line;
   out.at.lineIndex = t.lineStart;
-  out.at.offset = t.offset - t.lineStart;
+  out.at.offset = lineOnly ? 0 : t.offset - t.lineStart;
   out.lineStart = t.lineStart + 1;
   out.nextLineStart = t.lineEnd + 1;
   return out;
