@@ -16,6 +16,9 @@
 #                              Debian 13), PCManFM's desktop icons (GTK 2 on Debian 12, GTK 3 on
 #                              Debian 13; on Debian 13 also Caja, whose desktop icons AT-SPI
 #                              shows), without their recommended file system services)
+#   scripts/setup.sh linux-programs  the programs people use that ./run linux-programs reads:
+#                              GTK 4's widget factory, Mousepad, xfce4-terminal (also in the
+#                              linux group), LibreOffice Writer and Calc, Chromium, Firefox
 #   scripts/setup.sh package   what the packages are made and checked with (zip; dpkg-dev, lintian,
 #                              desktop-file-utils; debootstrap for the clean root the .deb is tried in)
 # It prints one line per group it installs; apt's own output goes to build/logs/setup.log.
@@ -33,6 +36,10 @@ linux=(pkg-config libx11-dev libxi-dev libxtst-dev libgtk-3-dev libatspi2.0-dev 
        xvfb xdotool dbus pulseaudio pulseaudio-utils openbox python3 python3-gi gir1.2-gtk-3.0
        gir1.2-atspi-2.0 orca gtk-3-examples featherpad libxtst6 nlohmann-json3-dev)
 linux_lean=(pcmanfm libatk-adaptor)
+# The programs people use that the Linux checks read (without their recommended extras): the
+# quick ones every test run reads, and the large ones read on request (./run linux-programs).
+linux_programs=(x11-utils gtk-4-examples mousepad xfce4-terminal)
+linux_large_programs=(libreoffice-writer libreoffice-calc libreoffice-gtk3 chromium firefox-esr)
 package=(zip unzip dpkg-dev lintian desktop-file-utils debootstrap)
 
 # The release this machine runs (its code name), and the names only that release has.
@@ -152,6 +159,11 @@ for group in "$@"; do
     linux)
       install "Linux program" "${linux[@]}"
       recommends=0 install "Linux desktop icons" "${linux_lean[@]}"
+      recommends=0 install "programs people use" "${linux_programs[@]}"
+      ;;
+    linux-programs)
+      recommends=0 install "programs people use" "${linux_programs[@]}"
+      recommends=0 install "office and web programs" "${linux_large_programs[@]}"
       ;;
     package) install package "${package[@]}" ;;
     wine)

@@ -108,6 +108,23 @@ TEST(LinuxExploration, EveryTextRoleIsReadByLineThenByWord) {
   }
 }
 
+TEST(LinuxExploration, AOneLineTextWhoseCharactersHaveNoPlaceIsHeardByItsLine) {
+  // GTK 4 places none of an entry's characters: the helper sends its line, no character.
+  AccessibleAtPoint entry = Object(kText, lin::ObjectKind::TextField, "", "entry");
+  entry.value = "Buy fresh bread";
+  entry.text = lin::TextAtPoint{15, -1, 0, 15, "Buy fresh bread", 0, 0, "", false};
+  AccessibleAtPoint other = entry;
+  other.objectId = "entry2";
+  other.value = other.text->line = "Milk";
+  other.text->characterCount = other.text->lineEnd = 4;
+  LinuxExploration run({{{100, 100}, entry}, {{140, 100}, entry}, {{100, 140}, other}});
+  ASSERT_TRUE(run.started);
+  run.IdentifyAt({100, 100});
+  run.IdentifyAt({140, 100});  // along the same entry: no word to say, nothing again
+  run.IdentifyAt({100, 140});
+  EXPECT_EQ(run.Spoken(), (std::vector<std::string>{Said("Buy fresh bread"), Said("Milk")}));
+}
+
 TEST(LinuxExploration, ObjectsWithAStateAreHeardWithIt) {
   auto with = [](AccessibleAtPoint a, std::uint64_t states) {
     a.states |= states;

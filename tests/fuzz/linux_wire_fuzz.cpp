@@ -106,6 +106,11 @@ void CheckFieldLine(const AccessibleAtPoint& a) {
   if (line.source != FieldLine::Source::Field) return;
   ORV_FUZZ_CHECK(a.text && line.at.offset >= 0 && line.lineStart >= 1 && line.nextLineStart >= line.lineStart,
                  "offset %d, line start %d, next line start %d", line.at.offset, line.lineStart, line.nextLineStart);
+  // A one-line text whose characters are not placed is read by its line, the pointer at its start.
+  if (a.text->offset < 0) {
+    ORV_FUZZ_CHECK(!a.text->multiLine && line.at.offset == 0, "a line read with no character under the point");
+    return;
+  }
   ORV_FUZZ_CHECK(static_cast<std::int64_t>(line.lineStart) - 1 + line.at.offset == a.text->offset,
                  "the line starts at %d and the pointer is %d into it, but its character is %d", line.lineStart,
                  line.at.offset, a.text->offset);

@@ -13,6 +13,7 @@ figures.json in the run folder and printed at the end.
 import json
 import math
 import os
+import re
 import signal
 import statistics
 import struct
@@ -820,7 +821,7 @@ class Program:
         self.app_name = app_name
         self.proc = subprocess.Popen(argv, stdout=open(os.path.join(RUN, "logs", app_name + ".log"), "a"),
                                      stderr=subprocess.STDOUT, env=dict(os.environ, **(env or {})))
-        end = time.monotonic() + 20
+        end = time.monotonic() + 40
         while self.app() is None or not self.showing():
             expect(time.monotonic() < end and self.proc.poll() is None, "%s did not come up%s" % (
                 app_name, "" if self.proc.poll() is None else " (it ended, status %s)" % self.proc.returncode))
@@ -833,7 +834,7 @@ class Program:
         for i in range(desktop.get_child_count()):
             a = desktop.get_child_at_index(i)
             try:
-                if a and a.get_name() == self.app_name and a.get_process_id() == self.proc.pid:
+                if a and a.get_name().lower() == self.app_name.lower() and self.started(a.get_process_id()):
                     return a
             except Exception:
                 pass
@@ -841,6 +842,20 @@ class Program:
 
     def showing(self):
         return bool(self.find(lambda o: has_role(o, *("frame", "window")), 1))
+
+    def started(self, pid):
+        """The program's own process, or one it started (a launcher script's program)."""
+        for _ in range(8):
+            if pid == self.proc.pid:
+                return True
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    pid = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                return False
+            if pid <= 1:
+                return False
+        return False
 
     def find(self, pred, limit=1):
         """Showing objects, depth first, for which pred(object) holds."""
@@ -877,12 +892,19 @@ class Program:
         return objs[nth]
 
     def stop(self):
+        a = self.app()
+        own = a.get_process_id() if a else None
         self.proc.terminate()
         try:
             self.proc.wait(5)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        if own and own != self.proc.pid:
+            try:  # the program a launcher script started
+                os.kill(own, signal.SIGTERM)
+            except OSError:
+                pass
 
 
 def box(o):
@@ -1239,6 +1261,405 @@ def check_identification_cost_over_the_widget_factory():
         len(times), len(points), statistics.median(times), pct(times, 90), by_kind)
 
 
+# --- the score over the programs people use ------------------------------------------------------
+
+# What a user should hear of each role: the kind of reading, and whether the object's own name
+# (or, for texts, the line at the point) is the words.
+SCORED_ROLES = {
+    "push button": "button", "toggle button": "button", "check box": "button", "radio button": "button",
+    "menu": "menu-item", "page tab": "other", "label": "other", "heading": "other", "link": "other",
+    "list item": "list-entry", "table cell": "list-entry", "paragraph": "text", "entry": "text",
+    "text": "text", "terminal": "text", "spin button": "text", "combo box": "other", "slider": "slider",
+}
+
+
+def score_points(prog, limit=60, roles=SCORED_ROLES):
+    """Points taken from the program's accessible tree: each showing object of a scored role
+    with a box of its own on the screen, at its middle (a text at its second character), and
+    what should be heard there."""
+    Atspi = atspi()
+    points = []
+    for o in prog.find(lambda o: o.get_role_name() in roles, 400):
+        try:
+            x, y, w, h = box(o)
+        except Exception:
+            continue
+        if w < 6 or h < 6 or not (0 <= x and 0 <= y and x + w <= 1600 and y + h <= 1200):
+            continue
+        role = o.get_role_name()
+        want = {"kind": roles[role]}
+        point = (x + w // 2, y + h // 2)
+        if roles[role] == "text":
+            try:
+                count = Atspi.Text.get_character_count(o)
+            except Exception:
+                count = 0
+            if count < 2:
+                continue
+            point, line, _ = text_point(o, 1)
+            if not (x <= point[0] < x + w and y <= point[1] < y + h):
+                continue
+            want["line"] = line.strip()
+        elif o.get_name() and not type_name(o.get_name()):
+            want["name"] = o.get_name()
+        elif role == "list item":
+            try:  # a web page's item says its text
+                said = Atspi.Text.get_text(o, 0, 400).replace("\u2022", "").replace("\ufffc", "").strip()
+            except Exception:
+                said = ""
+            if said:
+                want["name"] = said
+        elif roles[role] in ("other", "menu-item"):
+            continue  # nothing to hear: not scored
+        points.append((role, o.get_name() or "", point, want))
+        if len(points) >= limit:
+            break
+    return points
+
+
+def score_reading(a, want):
+    if a["status"] != "found":
+        return "silent"
+    if a["kind"] != want["kind"] and not (want["kind"] == "other" and a["kind"] in ("button", "list-entry")):
+        return "wrong"
+    if "name" in want and plain(want["name"]) not in plain(a["name"] + " " + (a["value"] or "")):
+        return "wrong"
+    if "line" in want and plain(want["line"]) != plain((a["text"] or {}).get("line", "")):
+        return "wrong"
+    return "right"
+
+
+def score_program(prog, label, points=None):
+    """Each point read by the helper once the first contact filled the caches; one table row."""
+    points = points if points is not None else score_points(prog)
+    look = Lookups()
+    rows = []
+    try:
+        for _, _, p, _ in points:
+            look.at(*p)
+        for role, name, p, want in points:
+            a = look.at(*p)
+            rows.append((score_reading(a, want), role, name, heard(a) if a["status"] == "found" else a["status"]))
+    finally:
+        look.stop()
+    for verdict, role, name, said in rows:
+        print("      %-6s %-13s %-30r %s" % (verdict, role, name[:30], said), flush=True)
+    counts = {v: sum(r[0] == v for r in rows) for v in ("right", "wrong", "silent")}
+    SCORES.append((label, counts["right"], counts["wrong"], counts["silent"], len(rows)))
+    return counts, len(rows)
+
+
+SCORES = []
+
+
+WEB_PAGE = """<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Garden club</title></head><body>
+<h1>Garden club</h1>
+<p>We meet every Saturday morning in the old school garden behind the library.</p>
+<h2>What to bring</h2>
+<ul><li>Gloves and a trowel</li><li>Seeds to share</li><li>Something to drink</li></ul>
+<p><a href="#join">Join the club</a> or <a href="#map">see the map</a>.</p>
+<h2>Join</h2>
+<form><label for="n">Your name</label> <input id="n" value="Anna Berg">
+<label><input type="checkbox" checked> Send me the newsletter</label>
+<button type="button">Sign up</button></form>
+<table><tr><th>Day</th><th>Task</th></tr><tr><td>Saturday</td><td>Weeding</td></tr>
+<tr><td>Sunday</td><td>Watering</td></tr></table>
+</body></html>
+"""
+
+
+def accessibility_on():
+    """What a screen reader's start does: the accessibility bus's IsEnabled, which the web
+    browsers wait for before they put their pages on it."""
+    subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled", "<true>"],
+                   check=True, capture_output=True)
+
+
+def web_program(argv, app_name, label):
+    accessibility_on()
+    page = os.path.join(RUN, "garden.html")
+    with open(page, "w") as f:
+        f.write(WEB_PAGE)
+    prog = Program(argv + ["file://" + page], app_name)
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "heading", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(1.0)
+        counts, n = score_program(prog, label)
+    finally:
+        prog.stop()
+    expect(n >= 12, "only %d points on the page" % n)
+    expect(counts["right"] >= 0.95 * n, "%d of %d read right" % (counts["right"], n))
+    return "%d of %d read right, %d wrong, %d silent" % (counts["right"], n, counts["wrong"], counts["silent"])
+
+
+def check_firefox_page_read():
+    """Firefox over a local page of headings, a list, links, a form and a table."""
+    profile = os.path.join(RUN, "firefox-profile")
+    os.makedirs(profile, exist_ok=True)
+    return web_program(["firefox-esr", "--no-remote", "--new-instance", "--profile", profile],
+                       "Firefox", "firefox-esr")
+
+
+def check_chromium_page_read():
+    """Chromium with its accessibility on (as a user turns it on) over the same page."""
+    argv = ["chromium", "--force-renderer-accessibility", "--user-data-dir=" + os.path.join(RUN, "chromium"),
+            "--no-first-run", "--disable-gpu"]
+    if os.geteuid() == 0:
+        argv.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    return web_program(argv, "Chromium", "chromium")
+
+
+def office_program(kind, path, label, extra=()):
+    prog = Program(["libreoffice", "--norestore", "--nologo", "--" + kind] + list(extra) + [path], "soffice")
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "tool bar", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(2.0)
+        counts, n = score_program(prog, label, score_points(prog, limit=70))
+    finally:
+        prog.stop()
+    expect(n >= 12, "only %d points" % n)
+    expect(counts["right"] >= 0.95 * n, "%d of %d read right" % (counts["right"], n))
+    return "%d of %d read right, %d wrong, %d silent" % (counts["right"], n, counts["wrong"], counts["silent"])
+
+
+def check_writer_read():
+    """LibreOffice Writer over a letter: tool bar buttons by their names, menus, the sidebar,
+    each paragraph's line."""
+    path = os.path.join(RUN, "letter.txt")
+    with open(path, "w") as f:
+        f.write("Dear Anna,\n\nThank you for the lovely flowers you brought on Sunday.\n\nSee you soon, Ben\n")
+    return office_program("writer", path, "libreoffice-writer")
+
+
+def check_calc_read():
+    """LibreOffice Calc over a small sheet: cells by their address and content, the tool bars."""
+    path = os.path.join(RUN, "sheet.csv")
+    with open(path, "w") as f:
+        f.write("Fruit,Price\nApples,3\nPears,4\n")
+    return office_program("calc", path, "libreoffice-calc", ["--infilter=CSV:44,34,76"])
+
+
+# --- an editor with tabs (Mousepad) and a VTE terminal (xfce4-terminal) --------------------------
+
+def check_mousepad_text_under_its_notebook():
+    """Mousepad (GTK 3): its text lies in a notebook's page tab whose box is unknown (-1, -1,
+    -1, -1), below the tab list that hit testing answers with; each line and word is read at
+    its characters, found through AT-SPI, and the menu bar's titles by their names."""
+    sample = os.path.join(RUN, "letter.txt")
+    with open(sample, "w") as f:
+        f.write("Dear Anna,\nthank you for the lovely flowers.\nSee you on Sunday\n")
+    mp = Program(["mousepad", "--disable-server", sample], "mousepad")
+    look = None
+    lines = []
+    try:
+        look = Lookups()
+        read = reader(look, lines)
+        tab = mp.object("page tab")
+        expect(box(tab)[2] <= 0, "the page tab has a box of its own now: %r (the check shows nothing)" % (box(tab),))
+        text = mp.object("text")
+        for offset in (2, 15, 30, 50):
+            point, line, word = text_point(text, offset)
+            read("text, offset %d" % offset, point, kind="text", text__line=line, text__word=word,
+                 text__multi_line=True)
+        for title in ("File", "Edit", "Search"):
+            read("menu bar title", middle(mp.object("menu", title)), kind="menu-item", name=title)
+    finally:
+        if look:
+            look.stop()
+        mp.stop()
+    for l in lines:
+        print("      " + l, flush=True)
+    return "%d points read as above" % len(lines)
+
+
+def check_vte_terminal_line_and_word():
+    """xfce4-terminal (VTE, GTK 3): the terminal's text through its text interface, the line and
+    then the word at the characters of two lines the shell printed, found through AT-SPI."""
+    script = os.path.join(RUN, "terminal.sh")
+    with open(script, "w") as f:
+        f.write("echo 'make finished without errors'; echo 'three tests failed today'; exec sleep 600\n")
+    term = Program(["xfce4-terminal", "--disable-server", "--hide-toolbar", "-x", "sh", script], "xfce4-terminal")
+    look = None
+    lines = []
+    try:
+        look = Lookups()
+        read = reader(look, lines)
+        end = time.monotonic() + 10
+        while True:
+            t = term.object("terminal")
+            content = atspi().Text.get_text(t, 0, atspi().Text.get_character_count(t))
+            if "three tests failed today" in content or time.monotonic() > end:
+                break
+            time.sleep(0.3)
+        for phrase, within in (("make finished", 5), ("three tests", 8), ("failed today", 2)):
+            offset = content.index(phrase) + within
+            point, line, word = text_point(t, offset)
+            read("terminal, %r" % phrase, point, kind="text", role_name="terminal", text__line=line,
+                 text__word=word)
+    finally:
+        if look:
+            look.stop()
+        term.stop()
+    for l in lines:
+        print("      " + l, flush=True)
+    return "%d points read as above" % len(lines)
+
+
+# --- GTK 4: gtk4-widget-factory ---------------------------------------------------------------
+
+class Gtk4Program(Program):
+    """A GTK 4 program: it marks nothing as showing, answers in its window's coordinates and
+    gives what it hides an empty box."""
+
+    def showing(self):
+        a = self.app()
+        return bool(a and a.get_child_count() and box(a.get_child_at_index(0))[2] > 0)
+
+    def objects(self, pred, limit=400):
+        """Objects with a box of their own (window coordinates), depth first."""
+        found = []
+
+        def walk(o, depth):
+            if len(found) >= limit or depth > 40:
+                return
+            try:
+                n = o.get_child_count()
+            except Exception:
+                return
+            for i in range(min(n, 200)):
+                try:
+                    c = o.get_child_at_index(i)
+                except Exception:
+                    continue
+                if c is None:
+                    continue
+                try:
+                    b = box(c)
+                except Exception:
+                    b = None  # no box of its own (a stack's page): looked into
+                if b is not None and (b[2] <= 0 or b[3] <= 0):
+                    continue  # hidden
+                if b is not None and pred(c):
+                    found.append((c, b))
+                walk(c, depth + 1)
+
+        walk(self.app(), 0)
+        return found
+
+
+def x_window(name):
+    """The X window of that title: its origin and size on the screen."""
+    wid = subprocess.run(["xdotool", "search", "--name", name], capture_output=True, text=True).stdout.split()[-1]
+    info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    get = lambda k: int(re.search(k + r":\s+(-?\d+)", info).group(1))
+    return wid, get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
+
+
+def type_name(name):
+    return bool(re.fullmatch(r"Gtk[A-Z][A-Za-z0-9]*", name or ""))
+
+
+def gtk4_points(wf):
+    """The GTK 4 widget factory's window moved away from the screen's corner, and the points
+    of its first page: (role, name, screen point, what should be heard)."""
+    wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
+    subprocess.run(["xdotool", "windowsize", wid, "1200", "800", "windowmove", wid, "300", "200"], check=True)
+    time.sleep(1.0)
+    wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
+    fx, fy, fw, fh = box(wf.app().get_child_at_index(0))
+    # GTK 4 answers from its top-level widget's corner, inside the border it draws.
+    ox, oy = wx + (ww - fw) // 2 - fx, wy + (wh - fh) // 2 - fy
+    kinds = {"check box": "button", "radio button": "button", "toggle button": "button", "push button": "button",
+             "slider": "slider", "spin button": "text", "text": "text", "label": "other", "page tab": "other"}
+    points = []
+    for o, (x, y, w, h) in wf.objects(lambda o: o.get_role_name() in kinds):
+        if w < 6 or h < 6:
+            continue
+        role = o.get_role_name()
+        name = "" if type_name(o.get_name()) else o.get_name()
+        if role == "label" and not name:
+            continue
+        sx, sy = ox + x + w // 2, oy + y + h // 2
+        if not (wx <= sx < wx + ww and wy <= sy < wy + wh):
+            continue
+        if role == "label":
+            # A button's label stands for the button (read as the button's words).
+            p, inside = o.get_parent(), False
+            for _ in range(3):
+                if not p:
+                    break
+                inside = inside or kinds.get(p.get_role_name()) == "button"
+                p = p.get_parent()
+            if inside:
+                continue
+        want = {"kind": kinds[role]}
+        if role == "page tab":
+            # A tab says the label it shows (GTK 4.8 names every tab "Tab").
+            labels = [o.get_child_at_index(i) for i in range(o.get_child_count())]
+            shown = [l.get_name() for l in labels if l and l.get_role_name() == "label" and l.get_name()]
+            name = shown[0] if shown else name
+        if role in ("text", "spin button"):
+            if o.get_state_set().contains(atspi().StateType.MULTI_LINE):
+                # The line under the point: some line of the text, not the whole of it.
+                want["line_in"] = atspi().Text.get_text(o, 0, 100000)
+            else:
+                want["value"] = atspi().Text.get_text(o, 0, 200)
+        elif name:
+            want["name"] = name
+        points.append((role, name, (sx, sy), want))
+    return points
+
+
+def check_gtk4_widget_factory_read():
+    """gtk4-widget-factory (GTK 4.8), its window moved away from the screen's corner: each
+    object of its first page with a box of its own read at its middle; right when the kind
+    and the words are the object's own (a type name such as "GtkScale" is no name). At least
+    95 % right; the helper's identification cost over the same points (median and p90)."""
+    wf = Gtk4Program(["gtk4-widget-factory"], "gtk4-widget-factory")
+    look = None
+    rows, times = [], []
+    try:
+        points = gtk4_points(wf)
+        expect(len(points) >= 20, "only %d points on the first page" % len(points))
+        look = Lookups()
+        for _, _, (x, y), _ in points:  # the first contact fills libatspi's caches
+            look.at(x, y)
+        for rnd in range(3):
+            for role, name, (x, y), want in points:
+                a = look.at(x, y)
+                if a["status"] == "found":
+                    times.append(a["helper_us"] / 1000)
+                if rnd == 0:
+                    ok = a["status"] == "found" and all(a[k] == v for k, v in want.items() if k != "line_in")
+                    if ok and "line_in" in want:
+                        line = (a["text"] or {}).get("line", "").strip()
+                        ok = bool(line) and line in want["line_in"]
+                    rows.append((ok, "%-12s %-16r %s" % (role, name, heard(a) if a["status"] == "found" else a["status"])))
+    finally:
+        if look:
+            look.stop()
+        wf.stop()
+    right = sum(ok for ok, _ in rows)
+    for ok, line in rows:
+        print("      %s %s" % ("right" if ok else "WRONG", line), flush=True)
+    SCORES.append(("gtk4-widget-factory", right, sum(not ok and "unanswered" not in l and "no-" not in l
+                                                     for ok, l in rows),
+                   sum(not ok and ("unanswered" in l or "no-" in l) for ok, l in rows), len(rows)))
+    expect(times, "nothing found at %d points" % len(rows))
+    FIGURES.update({"gtk4_read_right": right, "gtk4_points": len(rows),
+                    "gtk4_identification_median_ms": statistics.median(times),
+                    "gtk4_identification_p90_ms": pct(times, 90)})
+    expect(right >= 0.95 * len(rows), "%d of %d points read right" % (right, len(rows)))
+    return "%d of %d read right; identification over them %d times: median %.1f ms, p90 %.1f ms" % (
+        right, len(rows), len(times), statistics.median(times), pct(times, 90))
+
+
 ORCA_SETTINGS = {
     "general": {"enableSpeech": True, "speechServerFactory": "speechdispatcherfactory", "speechServerInfo": None,
                 "firstStart": False, "enableMouseReview": False, "startingProfile": ["Default", "default"],
@@ -1466,6 +1887,102 @@ def start_orca(prefs, log_name):
         time.sleep(2)
 
 
+def orca_over(points):
+    """Orca with mouse review on over the points in their order: for each, the time from the
+    pointer's arrival to speech-dispatcher receiving Orca's first text, and that text."""
+    prefs = os.path.join(RUN, "orca-review")
+    os.makedirs(prefs, exist_ok=True)
+    settings = json.loads(json.dumps(ORCA_SETTINGS))
+    settings["general"]["enableMouseReview"] = True
+    with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+        json.dump(settings, f)
+    orca = start_orca(prefs, "orca-review.log")
+    rows = []
+    try:
+        time.sleep(1)
+        for _, _, (x, y) in points:
+            move_pointer(x, y)
+            arrived = time.monotonic()
+            time.sleep(0.7)
+            speaks = [e for e in tap_events(arrived) if e["cmd"] == "SPEAK" and e["mono"] < arrived + 0.7]
+            rows.append(((speaks[0]["mono"] - arrived) * 1000 if speaks else None,
+                         plain(speaks[0]["text"]) if speaks else ""))
+    finally:
+        orca.terminate()
+        try:
+            orca.wait(5)
+        except subprocess.TimeoutExpired:
+            orca.kill()
+            orca.wait()
+    return rows
+
+
+def side_by_side_over(label, points, wants):
+    """Orca, then orvella, alone over the same arrivals: one line each, and the figures."""
+    orca_rows = orca_over(points)
+    orvella_rows = orvella_over(points, None)
+    right = {"Orca": 0, "Orvella": 0}
+    exceptions = []
+    with open(os.path.join(RUN, "side-by-side-%s.txt" % label), "w") as f:
+        for i, ((ms, said), (oms, osaid, more, _)) in enumerate(zip(orca_rows, orvella_rows)):
+            want = letters_of(wants[i])
+            orca_ok = bool(want) and want in letters_of(said)
+            ours_ok = bool(want) and (want in letters_of(osaid) or want in letters_of(more))
+            right["Orca"] += orca_ok
+            right["Orvella"] += ours_ok
+            if orca_ok and not ours_ok:
+                exceptions.append(i + 1)
+            line = "%2d %s %r | Orca %s %r | Orvella %s %r%s" % (
+                i + 1, points[i][1], wants[i][:40], "%.0f ms" % ms if ms is not None else "silent", said[:60],
+                "%.0f ms" % oms if oms is not None else "silent", osaid[:60], " (then %r)" % more[:40] if more else "")
+            f.write(line + "\n")
+            print("      " + line, flush=True)
+    orca_ms = [r[0] for r in orca_rows if r[0] is not None]
+    ours_ms = [r[0] for r in orvella_rows if r[0] is not None]
+    expect(orca_ms and ours_ms, "nothing measured (Orca spoke on %d arrivals, Orvella on %d)" % (
+        len(orca_ms), len(ours_ms)))
+    figures = lambda v: "median %.0f ms, p90 %.0f ms, worst %.0f ms" % (statistics.median(v), pct(v, 90), max(v))
+    FIGURES.update({label + "_orca_ms": [statistics.median(orca_ms), pct(orca_ms, 90), max(orca_ms)],
+                    label + "_orvella_ms": [statistics.median(ours_ms), pct(ours_ms, 90), max(ours_ms)]})
+    return "%d arrivals: Orca spoke on %d (%s), right on %d; Orvella spoke on %d (%s), right on %d; Orca right where " \
+           "Orvella is not: %s" % (len(points), len(orca_ms), figures(orca_ms), right["Orca"], len(ours_ms),
+                                   figures(ours_ms), right["Orvella"], exceptions or "none")
+
+
+def check_side_by_side_gtk4():
+    """Orca's mouse review and orvella over the same arrivals on gtk4-widget-factory's first page."""
+    wf = Gtk4Program(["gtk4-widget-factory"], "gtk4-widget-factory")
+    try:
+        chosen = [p for p in gtk4_points(wf) if p[1] or p[0] in ("text", "spin button")][:30]
+        points = [(None, role, point) for role, _, point, _ in chosen]
+        wants = [name or want.get("value") or "" for _, name, _, want in chosen]
+        return side_by_side_over("gtk4", points, wants)
+    finally:
+        wf.stop()
+
+
+def check_side_by_side_chromium():
+    """Orca's mouse review and orvella over the same arrivals on the garden club page in Chromium."""
+    accessibility_on()
+    page = os.path.join(RUN, "garden.html")
+    with open(page, "w") as f:
+        f.write(WEB_PAGE)
+    argv = ["chromium", "--force-renderer-accessibility", "--user-data-dir=" + os.path.join(RUN, "chromium-sbs"),
+            "--no-first-run", "--disable-gpu"] + (["--no-sandbox"] if os.geteuid() == 0 else [])
+    prog = Program(argv + ["file://" + page], "Chromium")
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "heading", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(1.0)
+        chosen = [p for p in score_points(prog) if p[3].get("name") or p[3].get("line")][:30]
+        points = [(None, role, point) for role, _, point, _ in chosen]
+        wants = [want.get("name") or want.get("line") for _, _, _, want in chosen]
+        return side_by_side_over("chromium", points, wants)
+    finally:
+        prog.stop()
+
+
 def check_side_by_side_with_orca():
     """Orca with mouse review on, then the program orvella, each alone over the same points of
     the widget factory in the same order: for each arrival the time from the pointer's arrival
@@ -1630,14 +2147,23 @@ CHECKS = [
     ("FeatherPad (Qt 5): each kind read", check_featherpad_qt_kinds),
     ("desktop icons of a file manager", check_desktop_icons_of_a_file_manager),
     ("identification cost over the widget factory", check_identification_cost_over_the_widget_factory),
+    ("GTK 4 widget factory: read where it is", check_gtk4_widget_factory_read),
+    ("Mousepad: its text under the notebook", check_mousepad_text_under_its_notebook),
+    ("VTE terminal: the line and word", check_vte_terminal_line_and_word),
     ("lookup over a program that vanished", check_lookup_over_a_program_that_vanished),
     ("a dock window (a panel) is told apart", check_a_panel_window_is_told_apart),
     # Last: Orca speaks through the same speech-dispatcher.
     ("Orca reads the panel by keyboard", check_orca_reads_the_panel_by_keyboard),
 ]
 
-# Run only when named (run.sh side-by-side): about two minutes.
+# Run only when named (run.sh side-by-side; run.sh programs): about two minutes each.
 ON_REQUEST = [
+    ("side-by-side: GTK 4 with Orca", check_side_by_side_gtk4),
+    ("side-by-side: Chromium with Orca", check_side_by_side_chromium),
+    ("programs: Firefox's page read", check_firefox_page_read),
+    ("programs: Chromium's page read", check_chromium_page_read),
+    ("programs: LibreOffice Writer read", check_writer_read),
+    ("programs: LibreOffice Calc read", check_calc_read),
     ("side-by-side with Orca's mouse review", check_side_by_side_with_orca),
     ("rest cost and arrivals, before and after", journeys.rest_cost_side_by_side),
 ]
@@ -1677,6 +2203,10 @@ def main():
         failed += not ok
         print("%s  %-46s %5.1f s  %s" % ("PASS" if ok else "FAIL", name, seconds, note), flush=True)
     journeys.cleanup()
+    if SCORES:
+        print("score: program | points | read right | wrong | silent")
+        for label, right, wrong, silent, n in SCORES:
+            print("score: %s | %d | %d (%.0f %%) | %d | %d" % (label, n, right, 100.0 * right / max(n, 1), wrong, silent))
     with open(os.path.join(RUN, "figures.json"), "w") as f:
         json.dump(FIGURES, f, indent=1)
     if FIGURES:

@@ -1,5 +1,7 @@
 #include "platform/linux/atspi_reader.h"
 
+#include "platform/linux/pure/hit_testing.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,6 +49,10 @@ struct TopWindow {
   std::string type;        // _NET_WM_WINDOW_TYPE_DOCK -> "dock"
   bool unmanaged = false;  // override-redirect: a pop-up menu, a tooltip, a combo box's list
   int x = 0, y = 0, width = 0, height = 0;
+  // The part of the window that a toolkit drawing its own frame leaves around its content
+  // for shadows (_GTK_FRAME_EXTENTS: left, right, top, bottom); 0 when it says nothing.
+  int insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
+  bool insetsKnown = false;
 };
 
 class X11Windows {
@@ -56,6 +62,7 @@ class X11Windows {
     netWmPid_ = XInternAtom(d_, "_NET_WM_PID", False);
     netWmName_ = XInternAtom(d_, "_NET_WM_NAME", False);
     netWmType_ = XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False);
+    gtkFrameExtents_ = XInternAtom(d_, "_GTK_FRAME_EXTENTS", False);
     utf8_ = XInternAtom(d_, "UTF8_STRING", False);
   }
   ~X11Windows() { XCloseDisplay(d_); }
@@ -159,12 +166,22 @@ class X11Windows {
       t.height = attrs.height;
       t.unmanaged = attrs.override_redirect;
     }
+    if (const auto p = Read(w, gtkFrameExtents_, XA_CARDINAL, 4);
+        p && p->type == XA_CARDINAL && p->format == 32 && p->items == 4) {
+      long v[4] = {};
+      std::memcpy(v, p->bytes.data(), sizeof v);
+      t.insetLeft = static_cast<int>(v[0]);
+      t.insetRight = static_cast<int>(v[1]);
+      t.insetTop = static_cast<int>(v[2]);
+      t.insetBottom = static_cast<int>(v[3]);
+      t.insetsKnown = true;
+    }
     return t;
   }
 
   Display* d_;
   Window root_;
-  Atom wmState_ = 0, netWmPid_ = 0, netWmName_ = 0, netWmType_ = 0, utf8_ = 0;
+  Atom wmState_ = 0, netWmPid_ = 0, netWmName_ = 0, netWmType_ = 0, utf8_ = 0, gtkFrameExtents_ = 0;
 };
 
 // One lookup's calls into an application: the first that fails ends the lookup. libatspi
@@ -226,6 +243,7 @@ class Reader final : public AtspiReader {
  public:
   Reader(Display* d, const AtspiReaderOptions& options) : windows_(d), options_(options) {}
   ~Reader() override {
+    ForgetFrames();
     for (auto& [pid, app] : apps_) g_object_unref(app);
   }
 
@@ -267,7 +285,13 @@ class Reader final : public AtspiReader {
       Finish(calls, a);
       return;
     }
-    a.application = TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_name(app, e); }).value_or(nullptr));
+    // An application's name is asked once (each call costs GTK 4 up to a frame's time).
+    if (const auto named = appNames_.find(top->pid); named != appNames_.end()) {
+      a.application = named->second;
+    } else {
+      a.application = TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_name(app, e); }).value_or(nullptr));
+      if (!calls.failed()) appNames_[top->pid] = a.application;
+    }
     // An open menu is a window of its own above the others, but hit testing answers with
     // what lies beneath it: its items are found among the showing ones instead.
     if (top->unmanaged || top->type == "dropdown_menu" || top->type == "popup_menu" || top->type == "menu") {
@@ -279,7 +303,9 @@ class Reader final : public AtspiReader {
         return;
       }
     }
-    AtspiAccessible* frame = TopLevel(calls, app, *top, a.x, a.y);
+    origin_ = {};
+    boxBudget_ = kBoxBudget;
+    AtspiAccessible* frame = Frame(calls, app, *top, a.x, a.y);
     if (!frame) {
       Finish(calls, a);
       return;
@@ -287,22 +313,11 @@ class Reader final : public AtspiReader {
     a.frameName = TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(frame, e); }).value_or(nullptr));
     // The way down from the top-level accessible; each holds a reference.
     std::vector<AtspiAccessible*> path{frame};
-    for (int depth = 0; depth < 64; ++depth) {
-      AtspiComponent* component = atspi_accessible_get_component_iface(path.back());
-      if (!component) break;
-      auto child = calls.Run([&](GError** e) {
-        return atspi_component_get_accessible_at_point(component, a.x, a.y, ATSPI_COORD_TYPE_SCREEN, e);
-      });
-      g_object_unref(component);
-      if (!child || !*child) break;
-      if (*child == path.back()) {
-        g_object_unref(*child);
-        break;
-      }
-      path.push_back(*child);
-    }
+    Descend(calls, path, a.x, a.y);
     AtspiAccessible* deepest = path.back();
     path.pop_back();
+    deepest = ButtonAround(calls, deepest, path);
+    deepest = HolderOfStaticText(calls, deepest, path);
     if (AtspiAccessible* bar = ScrollBarOver(calls, deepest, path, a.x, a.y)) {
       path.push_back(deepest);
       deepest = bar;
@@ -323,7 +338,242 @@ class Reader final : public AtspiReader {
     Describe(calls, deepest, path, a);
     g_object_unref(deepest);
     for (AtspiAccessible* p : path) g_object_unref(p);
+    if (calls.failed()) ForgetFrame(top->client);
     Finish(calls, a);
+  }
+
+  // Down from the top-level accessible (path's only element) to the deepest object at the
+  // point, by the toolkit's own hit test; where a container that hides its children from hit
+  // testing answers with itself or with nothing, by the boxes of its showing children.
+  void Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y) {
+    for (int depth = 0; depth < 64 && !calls.failed(); ++depth) {
+      AtspiAccessible* here = path.back();
+      AtspiAccessible* next = nullptr;
+      if (AtspiComponent* component = atspi_accessible_get_component_iface(here)) {
+        auto child = calls.Run([&](GError** e) {
+          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(y), Coords(), e);
+        });
+        g_object_unref(component);
+        if (child && *child) {
+          if (*child == here) {
+            g_object_unref(*child);
+          } else {
+            next = *child;
+          }
+        }
+      }
+      // GTK 4's own hit test stops short at times (over an entry it can answer with the
+      // window): there the children's boxes are asked, for that level only.
+      if (!next && !calls.failed()) {
+        next = windowCoordinates_ ? ChildByBoxes(calls, here, x, y, true) : HiddenChildAt(calls, here, x, y);
+      }
+      if (!next) break;
+      path.push_back(next);
+    }
+  }
+
+  // GTK 4's hit test goes on into a button's parts (its label, its indicator, its icon): the
+  // part stands for the button around it, as the button hides them in every other toolkit.
+  AtspiAccessible* ButtonAround(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path) {
+    if (!windowCoordinates_) return deepest;
+    const auto r = Role(calls, deepest);
+    if (!r || !IsRowContent(*r)) return deepest;
+    // GTK 4's hit test can answer with the part itself, past the button: asked by parent.
+    AtspiAccessible* p = deepest;
+    g_object_ref(p);
+    for (int up = 0; up < 3; ++up) {
+      auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(p, e); });
+      g_object_unref(p);
+      if (!parent || !*parent) return deepest;
+      p = *parent;
+      const auto pr = Role(calls, p);
+      if (pr && IsButtonRole(*pr)) {
+        g_object_unref(deepest);
+        // What lay between the button and the part is no longer on the way down.
+        while (!path.empty() && path.size() > 1 && path.back() != p) {
+          const bool above = std::find(path.begin(), path.end(), p) != path.end();
+          if (!above) break;
+          g_object_unref(path.back());
+          path.pop_back();
+        }
+        if (!path.empty() && path.back() == p) {
+          path.pop_back();
+          g_object_unref(p);  // the path's reference; the parent's own is kept
+        }
+        return p;
+      }
+      if (!pr || !IsRowContent(*pr)) break;
+    }
+    g_object_unref(p);
+    return deepest;
+  }
+
+  // Chromium's hit test answers with the run of text inside a paragraph, a table cell, a
+  // heading or a list item: the object that holds the run is what lies there (a paragraph is
+  // read line then word, a cell as the table's entry).
+  AtspiAccessible* HolderOfStaticText(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path) {
+    if (Role(calls, deepest) != ATSPI_ROLE_STATIC) return deepest;
+    auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(deepest, e); });
+    if (!parent || !*parent) return deepest;
+    const auto r = Role(calls, *parent);
+    if (!r || !(*r == ATSPI_ROLE_PARAGRAPH || *r == ATSPI_ROLE_TABLE_CELL || *r == ATSPI_ROLE_HEADING ||
+                *r == ATSPI_ROLE_LIST_ITEM || *r == ATSPI_ROLE_COLUMN_HEADER)) {
+      g_object_unref(*parent);
+      return deepest;
+    }
+    g_object_unref(deepest);
+    if (!path.empty() && path.back() == *parent) {
+      g_object_unref(path.back());  // the path's reference; the parent's own is kept
+      path.pop_back();
+    }
+    return *parent;
+  }
+
+  // Containers whose hit test does not reach their children: a notebook's page tab list
+  // (GTK answers with the list over the page), its page tab (whose box GTK 3 does not know:
+  // -1, -1, -1, -1), a scrolled window, a viewport or a panel (Chromium's window answers with
+  // the panel around its own title bar buttons).
+  static bool HidesChildren(AtspiRole r) {
+    return r == ATSPI_ROLE_PAGE_TAB_LIST || r == ATSPI_ROLE_PAGE_TAB || r == ATSPI_ROLE_SCROLL_PANE ||
+           r == ATSPI_ROLE_VIEWPORT || r == ATSPI_ROLE_PANEL;
+  }
+
+  // The showing child of such a container that holds the point (a page tab list's showing
+  // tab when its box is unknown: the page inside it is looked at next); nullptr when none.
+  AtspiAccessible* HiddenChildAt(Calls& calls, AtspiAccessible* container, int x, int y) {
+    const auto role = Role(calls, container);
+    if (!role || !HidesChildren(*role)) return nullptr;
+    return ChildByBoxes(calls, container, x, y, *role == ATSPI_ROLE_PAGE_TAB_LIST);
+  }
+
+  struct Children {
+    std::vector<AtspiAccessible*> objects;
+    std::vector<ChildBox> boxes;
+    ~Children() {
+      for (AtspiAccessible* o : objects) g_object_unref(o);
+    }
+    AtspiAccessible* Take(int i) {
+      AtspiAccessible* o = objects[static_cast<std::size_t>(i)];
+      objects.erase(objects.begin() + i);
+      boxes.erase(boxes.begin() + i);
+      return o;
+    }
+  };
+
+  Children ChildrenWithBoxes(Calls& calls, AtspiAccessible* container) {
+    Children c;
+    const gint n = calls.Try([&](GError** e) { return atspi_accessible_get_child_count(container, e); }).value_or(0);
+    for (gint i = 0; i < n && i < 64 && !calls.failed() && boxBudget_ > 0; ++i, --boxBudget_) {
+      auto child = calls.Try([&](GError** e) { return atspi_accessible_get_child_at_index(container, i, e); });
+      if (!child || !*child) continue;
+      ChildBox b;
+      if (windowCoordinates_) {
+        // GTK 4 marks nothing as showing: what it hides has an empty box (and a call less).
+        b.showing = true;
+      } else {
+        AtspiStateSet* states =
+            calls.Run([&](GError**) { return atspi_accessible_get_state_set(*child); }).value_or(nullptr);
+        b.showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states) g_object_unref(states);
+      }
+      if (const auto r = Extents(calls, *child)) {
+        b.box = {r->x, r->y, r->width, r->height};
+      } else {
+        b.box = {0, 0, -1, -1};
+      }
+      c.objects.push_back(*child);
+      c.boxes.push_back(b);
+    }
+    return c;
+  }
+
+  // The child of the container whose box holds the point, the smallest when several do;
+  // else, `intoUnknown`, a showing child whose box is unknown (a page tab, GTK 4's stack
+  // page) and one of whose own children holds the point. nullptr when none.
+  AtspiAccessible* ChildByBoxes(Calls& calls, AtspiAccessible* container, int x, int y, bool intoUnknown) {
+    Children c = ChildrenWithBoxes(calls, container);
+    if (calls.failed()) return nullptr;
+    const int holding = ChildAtPoint(c.boxes, x, y, false);
+    if (holding >= 0) return c.Take(holding);
+    if (!intoUnknown) return nullptr;
+    for (int i = 0, looked = 0; i < static_cast<int>(c.boxes.size()) && looked < 8; ++i) {
+      if (!c.boxes[static_cast<std::size_t>(i)].showing || !Unknown(c.boxes[static_cast<std::size_t>(i)].box)) continue;
+      ++looked;
+      Children inner = ChildrenWithBoxes(calls, c.objects[static_cast<std::size_t>(i)]);
+      if (calls.failed()) return nullptr;
+      if (ChildAtPoint(inner.boxes, x, y, false) >= 0) return c.Take(i);
+    }
+    return nullptr;
+  }
+
+  // The top-level accessible of the X window under the point, the one found for the window
+  // before when there is one (asking every top-level of an application for its box costs
+  // a call each, and GTK 4 answers slowly); sets where the application's coordinates lie.
+  AtspiAccessible* Frame(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y) {
+    windowCoordinates_ = WindowCoordinates(calls, app, top.pid);
+    const auto known = frames_.find(top.client);
+    if (known != frames_.end()) {
+      if (known->second.pid == top.pid) {
+        if (const auto r = RawExtents(calls, known->second.frame, false)) {
+          origin_ = OriginFor(*r, top);
+          g_object_ref(known->second.frame);
+          return known->second.frame;
+        }
+      }
+      ForgetFrame(top.client);
+      if (calls.failed()) return nullptr;
+    }
+    bool sure = false;
+    AtspiAccessible* frame = TopLevel(calls, app, top, x, y, &sure);
+    if (frame && sure && !calls.failed()) {
+      g_object_ref(frame);
+      frames_[top.client] = {top.pid, frame};
+    }
+    return frame;
+  }
+
+  void ForgetFrame(Window w) {
+    const auto known = frames_.find(w);
+    if (known == frames_.end()) return;
+    g_object_unref(known->second.frame);
+    frames_.erase(known);
+  }
+
+  void ForgetFrames() {
+    for (auto& [w, f] : frames_) g_object_unref(f.frame);
+    frames_.clear();
+  }
+
+  // Whether the application answers in its windows' coordinates (GTK 4), asked once.
+  bool WindowCoordinates(Calls& calls, AtspiAccessible* app, std::uint32_t pid) {
+    const auto known = toolkits_.find(pid);
+    if (known != toolkits_.end()) return known->second;
+    const std::string name =
+        TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_toolkit_name(app, e); }).value_or(nullptr));
+    const std::string version =
+        TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_toolkit_version(app, e); }).value_or(nullptr));
+    const bool window = AnswersInWindowCoordinates(name, version);
+    if (!calls.failed()) toolkits_[pid] = window;
+    return window;
+  }
+
+  Offset OriginFor(const AtspiRect& frame, const TopWindow& top) const {
+    const Insets insets{top.insetLeft, top.insetRight, top.insetTop, top.insetBottom};
+    return ToolkitOrigin(windowCoordinates_, {frame.x, frame.y, frame.width, frame.height},
+                         {top.x, top.y, top.width, top.height}, top.insetsKnown ? &insets : nullptr);
+  }
+
+  // The object's box as the toolkit reports it; an error ends the lookup when `errorEnds`.
+  std::optional<AtspiRect> RawExtents(Calls& calls, AtspiAccessible* obj, bool errorEnds = true) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(obj);
+    if (!component) return std::nullopt;
+    const auto ask = [&](GError** e) { return atspi_component_get_extents(component, Coords(), e); };
+    auto rect = errorEnds ? calls.Run(ask) : calls.Try(ask);
+    g_object_unref(component);
+    if (!rect || !*rect) return std::nullopt;
+    const AtspiRect r = **rect;
+    g_free(*rect);
+    return r;
   }
 
   void Finish(const Calls& calls, AccessibleAtPoint& a) {
@@ -363,19 +613,35 @@ class Reader final : public AtspiReader {
            r == ATSPI_ROLE_STATIC || r == ATSPI_ROLE_PANEL || r == ATSPI_ROLE_SECTION;
   }
 
+  // The coordinates to ask in: GTK 4 answers some questions in screen coordinates with an
+  // error (a character's box), and means its window's by either.
+  AtspiCoordType Coords() const { return windowCoordinates_ ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN; }
+
+  // A screen point in the coordinates the application answers in, and back.
+  int AskX(int x) const { return x - origin_.dx; }
+  int AskY(int y) const { return y - origin_.dy; }
+  AtspiRect OnScreen(AtspiRect r) const {
+    r.x += origin_.dx;
+    r.y += origin_.dy;
+    return r;
+  }
+
   std::optional<AtspiRole> Role(Calls& calls, AtspiAccessible* obj) {
     return calls.Run([&](GError** e) { return atspi_accessible_get_role(obj, e); });
   }
   std::string Name(Calls& calls, AtspiAccessible* obj) {
-    return TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(obj, e); }).value_or(nullptr));
+    std::string name =
+        TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(obj, e); }).value_or(nullptr));
+    if (windowCoordinates_ && IsWidgetTypeName(name)) name.clear();
+    return name;
   }
   std::optional<AtspiRect> Extents(Calls& calls, AtspiAccessible* obj) {
     AtspiComponent* component = atspi_accessible_get_component_iface(obj);
     if (!component) return std::nullopt;
-    auto rect = calls.Try([&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); });
+    auto rect = calls.Try([&](GError** e) { return atspi_component_get_extents(component, Coords(), e); });
     g_object_unref(component);
     if (!rect || !*rect) return std::nullopt;
-    const AtspiRect r = **rect;
+    const AtspiRect r = OnScreen(**rect);
     g_free(*rect);
     return r;
   }
@@ -517,6 +783,7 @@ class Reader final : public AtspiReader {
     a.localizedRoleName =
         TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_localized_role_name(obj, e); }).value_or(nullptr));
     a.name = TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_name(obj, e); }).value_or(nullptr));
+    if (windowCoordinates_ && IsWidgetTypeName(a.name)) a.name.clear();
     a.description =
         TakeString(calls.Run([&](GError** e) { return atspi_accessible_get_description(obj, e); }).value_or(nullptr));
     a.objectId = IdOf(obj);
@@ -604,7 +871,7 @@ class Reader final : public AtspiReader {
       }
     }
 
-    ReadValue(calls, obj, *role, singleLine, a);
+    ReadValue(calls, obj, *role, singleLine, multiLine, a);
     if (a.kind == ObjectKind::TextField) {
       if (AtspiText* text = atspi_accessible_get_text_iface(obj)) {
         a.text = ReadText(calls, text, a.x, a.y, multiLine);
@@ -622,6 +889,13 @@ class Reader final : public AtspiReader {
         a.name = FirstLabel(calls, entry, 2);
         if (!Blank(a.name)) a.nameFrom = NameFrom::Label;
       }
+      if (entry && !Worded(a.name)) {
+        // A web page's list item: its text, not the bullet that marks it.
+        if (const std::string said = WholeText(calls, entry); Worded(said)) {
+          a.name = said;
+          a.nameFrom = NameFrom::Own;
+        }
+      }
       if (!container && entry) {
         for (std::size_t up = 0; up < path.size() && up < 4; ++up) {
           AtspiAccessible* p = path[path.size() - 1 - up];
@@ -637,6 +911,11 @@ class Reader final : public AtspiReader {
       a.entry = ReadEntry(calls, entry, container, containerUp, path, a.x, a.kind == ObjectKind::Icon);
       // The view is the window the reading keeps to: moving from entry to entry stays in it.
       if (container) a.containerId = IdOf(container);
+    }
+    // A GTK 4 button without a name of its own (a column's header) says the label it shows.
+    if (windowCoordinates_ && a.kind == ObjectKind::Button && Blank(a.name)) {
+      a.name = FirstLabel(calls, obj, 3);
+      if (!Blank(a.name)) a.nameFrom = NameFrom::Label;
     }
     // Entries and icons are named by their own text; a text field by its label only (its
     // ancestors' names are not its own).
@@ -667,6 +946,32 @@ class Reader final : public AtspiReader {
     return found;
   }
 
+  // Whether a name has a letter or a digit (a bullet "• " alone says nothing).
+  static bool Worded(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80);
+    }) && s.find_first_not_of("\xE2\x80\xA2 \t\r\n") != std::string::npos;
+  }
+
+  // An object's whole text (up to one spoken line's length), its leading bullet left out.
+  std::string WholeText(Calls& calls, AtspiAccessible* obj) {
+    AtspiText* text = atspi_accessible_get_text_iface(obj);
+    if (!text) return "";
+    const gint count = calls.Try([&](GError** e) { return atspi_text_get_character_count(text, e); }).value_or(0);
+    std::string out;
+    if (count > 0) {
+      const gint end = std::min<gint>(count, 400);
+      out = TakeString(calls.Try([&](GError** e) { return atspi_text_get_text(text, 0, end, e); }).value_or(nullptr));
+    }
+    g_object_unref(text);
+    // Chromium gives the list marker and each embedded object as U+FFFC or "• ".
+    for (const std::string& mark : {std::string("\xEF\xBF\xBC"), std::string("\xE2\x80\xA2")}) {
+      for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark)) out.erase(at, mark.size());
+    }
+    const std::size_t first = out.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : out.substr(first);
+  }
+
   static bool HasText(AtspiAccessible* obj) {
     AtspiText* text = atspi_accessible_get_text_iface(obj);
     if (text) g_object_unref(text);
@@ -677,7 +982,8 @@ class Reader final : public AtspiReader {
     return s.find_first_not_of(" \t\r\n") == std::string::npos;
   }
 
-  void ReadValue(Calls& calls, AtspiAccessible* obj, AtspiRole role, bool singleLine, AccessibleAtPoint& a) {
+  void ReadValue(Calls& calls, AtspiAccessible* obj, AtspiRole role, bool singleLine, bool multiLine,
+                 AccessibleAtPoint& a) {
     if (AtspiValue* value = atspi_accessible_get_value_iface(obj)) {
       // To the places of the value's smallest step: a slider of whole steps says "53", not
       // "53.51612903"; a scroll bar's pixel offsets are whole.
@@ -693,7 +999,8 @@ class Reader final : public AtspiReader {
         a.maximum = ValueText(*v, step);
       }
       g_object_unref(value);
-    } else if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT || (role == ATSPI_ROLE_TEXT && singleLine)) {
+    } else if (role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT ||
+               (role == ATSPI_ROLE_TEXT && (singleLine || (windowCoordinates_ && !multiLine)))) {
       if (AtspiText* text = atspi_accessible_get_text_iface(obj)) {
         const auto count = calls.Run([&](GError** e) { return atspi_text_get_character_count(text, e); });
         if (count) {
@@ -734,9 +1041,9 @@ class Reader final : public AtspiReader {
   }
 
   std::optional<AtspiRect> CharacterBox(Calls& calls, AtspiText* text, gint offset) {
-    auto r = calls.Try([&](GError** e) { return atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, e); });
+    auto r = calls.Try([&](GError** e) { return atspi_text_get_character_extents(text, offset, Coords(), e); });
     if (!r || !*r) return std::nullopt;
-    const AtspiRect box = **r;
+    const AtspiRect box = OnScreen(**r);
     g_free(*r);
     return box;
   }
@@ -796,11 +1103,25 @@ class Reader final : public AtspiReader {
     t.multiLine = multiLine;
     t.characterCount = calls.Try([&](GError** e) { return atspi_text_get_character_count(text, e); }).value_or(0);
     if (t.characterCount <= 0) return t;
+    // GTK 4 (4.8) never answers the question of the offset at a point: the characters'
+    // boxes are searched instead.
     gint offset =
-        calls.Try([&](GError** e) { return atspi_text_get_offset_at_point(text, x, y, ATSPI_COORD_TYPE_SCREEN, e); })
-            .value_or(-1);
+        windowCoordinates_
+            ? -1
+            : calls.Try([&](GError** e) {
+                return atspi_text_get_offset_at_point(text, AskX(x), AskY(y), Coords(), e);
+              }).value_or(-1);
     if (offset < 0 || offset > t.characterCount) offset = SearchCharacter(calls, text, t.characterCount, x, y).value_or(-1);
-    if (offset < 0) return t;
+    if (offset < 0) {
+      // GTK 4 tells no character's place: a one-line text is read as its line, no word.
+      if (windowCoordinates_ && !multiLine) {
+        if (const auto line = Piece(calls, text, 0, ATSPI_TEXT_GRANULARITY_LINE, &t.line)) {
+          t.lineStart = line->start_offset;
+          t.lineEnd = line->end_offset;
+        }
+      }
+      return t;
+    }
     // Past the last character (the end of the text): the last line.
     t.offset = std::min<gint>(offset, t.characterCount - 1);
     if (const auto line = Piece(calls, text, t.offset, ATSPI_TEXT_GRANULARITY_LINE, &t.line)) {
@@ -856,7 +1177,8 @@ class Reader final : public AtspiReader {
       AtspiComponent* component = atspi_accessible_get_component_iface(container);
       for (int dy = 2; component && dy < 64 && !calls.failed(); dy += 6) {
         auto hit = calls.Try([&](GError** er) {
-          return atspi_component_get_accessible_at_point(component, x, top->y + dy, ATSPI_COORD_TYPE_SCREEN, er);
+          return atspi_component_get_accessible_at_point(component, AskX(x), AskY(top->y + dy), Coords(),
+                                                         er);
         });
         if (!hit || !*hit) continue;
         AtspiAccessible* item = *hit;
@@ -914,6 +1236,9 @@ class Reader final : public AtspiReader {
     const auto now = Clock::now();
     const auto missing = missingUntil_.find(pid);
     if (missing != missingUntil_.end() && now < missing->second) return nullptr;
+    ForgetFrames();
+    toolkits_.clear();
+    appNames_.clear();
     for (auto& [p, app] : apps_) g_object_unref(app);
     apps_.clear();
     bool slow = false;
@@ -943,25 +1268,35 @@ class Reader final : public AtspiReader {
     return nullptr;
   }
 
-  AtspiAccessible* TopLevel(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y) {
+  AtspiAccessible* TopLevel(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y, bool* sure) {
     const auto n = calls.Run([&](GError** e) { return atspi_accessible_get_child_count(app, e); });
     if (!n || *n < 0) return nullptr;
     AtspiAccessible *byExtents = nullptr, *byTitle = nullptr, *first = nullptr;
+    Offset byExtentsOrigin;
+    // The most a toolkit drawing its own frame leaves around its content on each side.
+    constexpr int kBorderMost = 64;
     for (gint i = 0; i < *n && i < 256 && !calls.failed(); ++i) {
       auto child = calls.Run([&](GError** e) { return atspi_accessible_get_child_at_index(app, i, e); });
       if (!child || !*child) continue;
       AtspiAccessible* frame = *child;
       bool keep = false;
       if (AtspiComponent* component = atspi_accessible_get_component_iface(frame)) {
-        auto rect = calls.Run([&](GError** e) { return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, e); });
+        auto rect = calls.Run([&](GError** e) { return atspi_component_get_extents(component, Coords(), e); });
         g_object_unref(component);
         if (rect && *rect) {
-          const AtspiRect r = **rect;
+          const Offset offset = OriginFor(**rect, top);
+          AtspiRect r = **rect;
           g_free(*rect);
+          r.x += offset.dx;
+          r.y += offset.dy;
           const bool holds = x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
           if (holds) {
-            if (!byExtents && r.x == top.x && r.y == top.y && r.width == top.width && r.height == top.height) {
+            if (!byExtents && ((r.x == top.x && r.y == top.y && r.width == top.width && r.height == top.height) ||
+                               (windowCoordinates_ && r.width <= top.width &&
+                                r.height <= top.height && r.width >= top.width - 2 * kBorderMost &&
+                                r.height >= top.height - 2 * kBorderMost))) {
               byExtents = frame;
+              byExtentsOrigin = offset;
               keep = true;
             } else if (!byTitle && !top.title.empty()) {
               const std::string name =
@@ -981,6 +1316,12 @@ class Reader final : public AtspiReader {
       if (!keep) g_object_unref(frame);
     }
     AtspiAccessible* chosen = byExtents ? byExtents : byTitle ? byTitle : first;
+    *sure = chosen && (chosen == byExtents || chosen == byTitle);
+    if (chosen == byExtents) {
+      origin_ = byExtentsOrigin;
+    } else if (chosen) {
+      if (const auto r = RawExtents(calls, chosen)) origin_ = OriginFor(*r, top);
+    }
     for (AtspiAccessible* f : {byExtents, byTitle, first}) {
       if (f && f != chosen) g_object_unref(f);
     }
@@ -992,6 +1333,19 @@ class Reader final : public AtspiReader {
   std::map<std::uint32_t, AtspiAccessible*> apps_;
   std::map<std::uint32_t, Clock::time_point> hungUntil_;
   std::map<std::uint32_t, Clock::time_point> missingUntil_;
+  struct KnownFrame {
+    std::uint32_t pid = 0;
+    AtspiAccessible* frame = nullptr;
+  };
+  std::map<Window, KnownFrame> frames_;          // the top-level accessible of each X window seen
+  std::map<std::uint32_t, bool> toolkits_;       // by process: answers in window coordinates
+  std::map<std::uint32_t, std::string> appNames_;  // by process: the application's name
+  bool windowCoordinates_ = false;               // this lookup's application does
+  Offset origin_;                                // this lookup's application's origin on the screen
+  // The children whose boxes one lookup may ask for (each a call or two): a window of
+  // hundreds of objects costs no more than the bound.
+  static constexpr int kBoxBudget = 160;
+  int boxBudget_ = kBoxBudget;
 };
 
 }  // namespace

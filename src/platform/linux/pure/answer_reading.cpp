@@ -106,12 +106,15 @@ IconPosition IconPositionOf(const AccessibleAtPoint& a) {
 
 FieldLine FieldLineOf(const AccessibleAtPoint& a) {
   FieldLine out;
-  if (!Found(a) || !a.text || a.text->offset < 0) return out;
+  if (!Found(a) || !a.text) return out;
   const TextAtPoint& t = *a.text;
+  // A one-line text whose characters the toolkit does not place (GTK 4's entries): its line,
+  // with the pointer at its start.
+  const bool lineOnly = t.offset < 0 && !t.multiLine && !t.line.empty();
   // The numbers are another program's: a line that does not start at or before the
   // pointer's character, or ends before it starts, or whose one-based start or end no
   // 32-bit count can hold, is nothing to read (in 64 bits, no step can overflow).
-  const std::int64_t offset = t.offset, start = t.lineStart, end = t.lineEnd;
+  const std::int64_t offset = lineOnly ? t.lineStart : t.offset, start = t.lineStart, end = t.lineEnd;
   if (start < 0 || start > offset || end < start || end + 1 > INT32_MAX) return out;
   out.source = FieldLine::Source::Field;
   out.at.line = t.line;

@@ -1,0 +1,54 @@
+// Rules of the helper's hit testing that need no system header: where a toolkit's
+// coordinates have their origin, and which child of a container that hides its children
+// from hit testing lies at a point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv::lin {
+
+struct Box {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Box&) const = default;
+};
+
+bool Holds(const Box& b, std::int32_t x, std::int32_t y);
+// A box a toolkit does not know (a notebook's page tab answers -1, -1, -1, -1).
+bool Unknown(const Box& b);
+
+// What a toolkit's "screen" coordinates are measured from, as an offset to add to its boxes
+// (and to take from a screen point before asking it). GTK 4 on X11 knows no screen
+// coordinates and answers in its top-level widget's: there the offset is where that widget
+// lies on the screen, the X window's origin moved in by the border the toolkit draws around
+// it (the window's frame insets when it names them, else an even border: the difference
+// between the window's size and the widget's, halved). Every other toolkit answers on the
+// screen: no offset. `frame` is the top-level accessible's box as the toolkit reports it,
+// `window` the X window's box on the screen.
+struct Offset {
+  std::int32_t dx = 0, dy = 0;
+  bool operator==(const Offset&) const = default;
+};
+struct Insets {
+  std::int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+bool AnswersInWindowCoordinates(const std::string& toolkitName, const std::string& toolkitVersion);
+Offset ToolkitOrigin(bool windowCoordinates, const Box& frame, const Box& window, const Insets* insets);
+
+// The child of a container at a point, for containers whose hit test answers with the
+// container itself (a notebook's page tab list, a scrolled window, a viewport, a page tab
+// whose box is unknown): among the showing children, the smallest whose box holds the point;
+// failing that, when `intoUnknown` (a page tab list), the first showing child whose box is
+// unknown, to look inside (a page tab holds the page that shows). -1 when none.
+struct ChildBox {
+  bool showing = false;
+  Box box;
+};
+int ChildAtPoint(const std::vector<ChildBox>& children, std::int32_t x, std::int32_t y, bool intoUnknown);
+
+// GTK 4 names an object that has no name of its own by its widget's type ("GtkEntry",
+// "GtkBuiltinIcon"): no word a user should hear.
+bool IsWidgetTypeName(const std::string& name);
+
+}  // namespace orv::lin

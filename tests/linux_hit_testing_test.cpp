@@ -1,0 +1,62 @@
+#include "platform/linux/pure/hit_testing.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::lin {
+namespace {
+
+TEST(LinuxHitTesting, OnlyGtk4AnswersInWindowCoordinates) {
+  struct Case {
+    const char* name;
+    const char* version;
+    bool window;
+  };
+  for (const Case& c : {Case{"GTK", "4.8.3", true}, Case{"GTK", "4.14.2", true}, Case{"gtk", "3.24.38", false},
+                        Case{"GTK", "", false}, Case{"Qt", "5.15.8", false}, Case{"GAIL", "4.0", false},
+                        Case{"GTK", "x.1", false}}) {
+    EXPECT_EQ(AnswersInWindowCoordinates(c.name, c.version), c.window) << c.name << " " << c.version;
+  }
+}
+
+TEST(LinuxHitTesting, TheToolkitsOriginOnTheScreen) {
+  // GTK 4 without a compositor: its top-level widget at 0, 0 inside an even 5 px border of a
+  // window at 300, 200.
+  EXPECT_EQ(ToolkitOrigin(true, {0, 0, 1332, 790}, {300, 200, 1342, 800}, nullptr), (Offset{305, 205}));
+  // With the window's frame insets named (shadows wider below), those are taken.
+  const Insets shadows{10, 10, 6, 16};
+  EXPECT_EQ(ToolkitOrigin(true, {0, 0, 1000, 700}, {100, 50, 1020, 722}, &shadows), (Offset{110, 56}));
+  // A window at the screen's corner still moves by its border.
+  EXPECT_EQ(ToolkitOrigin(true, {0, 0, 1332, 790}, {0, 0, 1342, 800}, nullptr), (Offset{5, 5}));
+  // A GTK 4 whose boxes already lie on the screen, and every other toolkit: no offset.
+  EXPECT_EQ(ToolkitOrigin(true, {305, 205, 1332, 790}, {300, 200, 1342, 800}, nullptr), (Offset{}));
+  EXPECT_EQ(ToolkitOrigin(false, {0, 0, 1332, 790}, {300, 200, 1342, 800}, nullptr), (Offset{}));
+}
+
+TEST(LinuxHitTesting, TheChildAtThePointOfAContainerThatHidesItsChildren) {
+  const Box unknown{-1, -1, -1, -1};
+  // A notebook's tab list: the tabs' headers, and the showing page whose box is unknown.
+  const std::vector<ChildBox> tabs{{true, {0, 0, 80, 30}}, {false, unknown}, {true, unknown}, {true, {80, 0, 80, 30}}};
+  EXPECT_EQ(ChildAtPoint(tabs, 100, 10, true), 3);
+  EXPECT_EQ(ChildAtPoint(tabs, 100, 300, true), 2) << "the showing page is looked into, the hidden one never";
+  EXPECT_EQ(ChildAtPoint(tabs, 100, 300, false), -1);
+  // Overlapping children (an overlay over a view): the smallest that holds the point; hidden
+  // ones and empty boxes (GTK 4's hidden pages) never.
+  const std::vector<ChildBox> overlay{{true, {0, 0, 500, 500}}, {true, {10, 10, 50, 20}}, {false, {10, 10, 5, 5}},
+                                      {true, {10, 10, 0, 0}}};
+  EXPECT_EQ(ChildAtPoint(overlay, 12, 12, false), 1);
+  EXPECT_EQ(ChildAtPoint(overlay, 200, 200, false), 0);
+  EXPECT_EQ(ChildAtPoint(overlay, 600, 12, false), -1);
+  EXPECT_EQ(ChildAtPoint({}, 0, 0, true), -1);
+}
+
+TEST(LinuxHitTesting, Gtk4sTypeNamesAreNoNames) {
+  for (const char* type : {"GtkEntry", "GtkBuiltinIcon", "GtkComboBoxText", "GtkStackSwitcher"}) {
+    EXPECT_TRUE(IsWidgetTypeName(type)) << type;
+  }
+  for (const char* name : {"Gtk", "Gtk settings", "Gtkentry", "checkbutton", "Open", "GtkEntry.c", ""}) {
+    EXPECT_FALSE(IsWidgetTypeName(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace orv::lin
