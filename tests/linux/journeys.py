@@ -1007,14 +1007,27 @@ def no_synthesizer():
 
 # The sound font folders hidden from one process: an empty folder mounted over each, in a
 # mount namespace of its own (root only: the session's runs are root's).
-HIDE_SOUND_FONTS = ["unshare", "--mount", "sh", "-c",
-                    "for d in /usr/share/sounds/sf2 /usr/share/sounds/sf3; do [ -d $d ] && mount -t tmpfs none $d; "
-                    "done; exec \"$0\" \"$@\""]
+HIDE_FONTS_SCRIPT = ("for d in /usr/share/sounds/sf2 /usr/share/sounds/sf3; do [ -d $d ] && mount -t tmpfs none $d; "
+                     "done; exec \"$0\" \"$@\"")
+
+
+def hide_sound_fonts():
+    """The wrapper that starts a program with the installed sound fonts hidden, in a mount
+    namespace of its own. Where the root is no mount point (a chroot, the Debian 13 root the
+    checks run in), its propagation cannot be made private; inside a mount namespace that is
+    not the machine's own (the Debian 13 root's, already private) the new one copies it as it
+    is, so nothing mounted there reaches the machine."""
+    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode == 0:
+        return ["unshare", "--mount", "sh", "-c", HIDE_FONTS_SCRIPT]
+    H.expect(os.readlink("/proc/self/ns/mnt") != os.readlink("/proc/1/ns/mnt"),
+             "hiding the installed sound fonts needs a mount namespace, and here (a chroot of the "
+             "machine's own namespace) none can be made without the mounts reaching the machine")
+    return ["unshare", "--mount", "--propagation", "unchanged", "sh", "-c", HIDE_FONTS_SCRIPT]
 
 
 def no_sound_font_installed():
     H.expect(os.geteuid() == 0, "hiding the installed sound fonts needs root")
-    run = Orvella(faults_profile(), wrapper=HIDE_SOUND_FONTS)
+    run = Orvella(faults_profile(), wrapper=hide_sound_fonts())
     try:
         box = run.box("", 20)
         H.expect(box["title"] == "Orvella cannot play its tones", "not the tones question: %r" % box)
