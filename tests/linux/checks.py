@@ -9,6 +9,8 @@ The last line is "N passed, M failed". Figures measured on the way are written t
 figures.json in the run folder and printed at the end.
 
     checks.py [WORD...]      only the checks whose names contain one of the words
+    checks.py -WORD ...      every check but those whose names contain WORD (it says which it
+                             left out, and why is the caller's to say)
 """
 import json
 import math
@@ -2185,9 +2187,13 @@ def main():
     if sys.argv[1:2] == ["--shell"]:
         hold()
         return
-    words = sys.argv[1:]
+    words = [w for w in sys.argv[1:] if not w.startswith("-")]
+    left_out = [w[1:] for w in sys.argv[1:] if w.startswith("-") and len(w) > 1]
     chosen = [(n, f) for n, f in CHECKS if not words or any(w in n for w in words)]
     chosen += [(n, f) for n, f in ON_REQUEST if any(w in n for w in words)]
+    for n, _ in [c for c in chosen if any(w in c[0] for w in left_out)]:
+        print("LEFT OUT  %s" % n, flush=True)
+    chosen = [c for c in chosen if not any(w in c[0] for w in left_out)]
     passed = failed = 0
     for name, check in chosen:
         t0 = time.monotonic()

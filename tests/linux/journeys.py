@@ -1009,6 +1009,9 @@ def no_synthesizer():
 # mount namespace of its own (root only: the session's runs are root's).
 HIDE_FONTS_SCRIPT = ("for d in /usr/share/sounds/sf2 /usr/share/sounds/sf3; do [ -d $d ] && mount -t tmpfs none $d; "
                      "done; exec \"$0\" \"$@\"")
+# Where the namespace copies the machine's mounts as they are, none may be shared with it.
+SHARED_MOUNTS_REFUSED = ("if grep -q ' shared:' /proc/self/mountinfo; then echo 'the mounts here are shared with "
+                         "the machine: the sound fonts cannot be hidden here alone' >&2; exit 97; fi; ")
 
 
 def hide_sound_fonts():
@@ -1016,13 +1019,11 @@ def hide_sound_fonts():
     namespace of its own. Where the root is no mount point (a chroot, the Debian 13 root the
     checks run in), its propagation cannot be made private; inside a mount namespace that is
     not the machine's own (the Debian 13 root's, already private) the new one copies it as it
-    is, so nothing mounted there reaches the machine."""
+    is, so nothing mounted there reaches the machine; where the mounts are shared with the
+    machine's (a plain chroot), the wrapper refuses (exit 97) rather than hide them there too."""
     if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode == 0:
         return ["unshare", "--mount", "sh", "-c", HIDE_FONTS_SCRIPT]
-    H.expect(os.readlink("/proc/self/ns/mnt") != os.readlink("/proc/1/ns/mnt"),
-             "hiding the installed sound fonts needs a mount namespace, and here (a chroot of the "
-             "machine's own namespace) none can be made without the mounts reaching the machine")
-    return ["unshare", "--mount", "--propagation", "unchanged", "sh", "-c", HIDE_FONTS_SCRIPT]
+    return ["unshare", "--mount", "--propagation", "unchanged", "sh", "-c", SHARED_MOUNTS_REFUSED + HIDE_FONTS_SCRIPT]
 
 
 def no_sound_font_installed():
