@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -49,6 +50,9 @@ Level Measure(const std::vector<float>& l, const std::vector<float>& r) {
 
 // --- the voice ----------------------------------------------------------------------------
 
+// What the C library's random numbers are seeded with before anything that draws on them.
+constexpr unsigned kRandomSeed = 1;
+
 class Voice {
  public:
   static Voice* Get(std::string& error) {
@@ -76,6 +80,10 @@ class Voice {
     espeak_SetParameter(espeakRATE, wpm, 0);
     espeak_SetParameter(espeakVOLUME, 100, 0);
     collecting_ = this;
+    // The voice's breath and noise come from the C library's random numbers, which another
+    // library may have seeded from the clock (the sound server's client does, when it is
+    // asked): seeded alike for every text, the same text sounds the same in every run.
+    std::srand(kRandomSeed);
     espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     espeak_Synchronize();
     collecting_ = nullptr;
@@ -170,11 +178,17 @@ bool RenderMidi(const sim::Recording& r, const std::string& soundFont, int sampl
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+  // Only the file driver: making settings otherwise starts every audio driver FluidSynth
+  // knows, which asks the sound server (and makes the first track on a fresh machine come out
+  // other than every later one). Nothing is played here.
+  static const char* const kFileDriverOnly[] = {"file", nullptr};
+  fluid_audio_driver_register(const_cast<const char**>(kFileDriverOnly));
   std::unique_ptr<fluid_settings_t, FluidDeleter> settings(new_fluid_settings());
   fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
   fluid_settings_setnum(settings.get(), "synth.gain", kSynthGain);
   fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
   fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
+  std::srand(kRandomSeed);  // the synthesizer's dither, the same in every run
   std::unique_ptr<fluid_synth_t, FluidDeleter> synth(new_fluid_synth(settings.get()));
   if (!synth || fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED) {
     error = "cannot load the sound font " + soundFont;
