@@ -150,7 +150,8 @@ package_deb() {
   local doc=$tree/usr/share/doc/orvella
   mkdir -p "$doc" "$tree/usr/share/lintian/overrides"
   # The years of the copyright: from the first commit to the last.
-  years=$(git log --reverse --format=%cd --date=format:%Y 2>/dev/null | sed -n '1p;$p' | uniq | paste -sd-)
+  # Without git (a source tree that is no clone, a machine without it) the year is this one's.
+  years=$(git log --reverse --format=%cd --date=format:%Y 2>/dev/null | sed -n '1p;$p' | uniq | paste -sd- || true)
   [ -n "$years" ] || years=$(date +%Y)
   deb_copyright "$maintainer" "$years" >"$doc/copyright"
   gzip -9n <"$src/debian/changelog" >"$doc/changelog.Debian.gz"
