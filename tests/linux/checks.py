@@ -1492,13 +1492,15 @@ def check_vte_terminal_line_and_word():
     try:
         look = Lookups()
         read = reader(look, lines)
-        end = time.monotonic() + 10
+        # The shell's lines come once the terminal has started its shell (slow on a busy machine).
+        end = time.monotonic() + 30
         while True:
             t = term.object("terminal")
             content = atspi().Text.get_text(t, 0, atspi().Text.get_character_count(t))
             if "three tests failed today" in content or time.monotonic() > end:
                 break
             time.sleep(0.3)
+        expect("three tests failed today" in content, "the terminal shows no printed lines after 30 s: %r" % content[:200])
         for phrase, within in (("make finished", 5), ("three tests", 8), ("failed today", 2)):
             offset = content.index(phrase) + within
             point, line, word = text_point(t, offset)
