@@ -1,7 +1,5 @@
 #include "speech/text_preparation.h"
 
-#include <utility>
-
 #include "core/mouse.h"
 #include "explore/dispatcher.h"
 #include "platform/reading.h"
@@ -9,21 +7,12 @@
 
 namespace orv {
 
-namespace {
-using Rule = std::pair<const char*, const char*>;
-
-std::string ApplyRules(std::string s, std::initializer_list<Rule> rules) {
-  for (const auto& [find, with] : rules) s = text::Replace(s, find, with);
-  return s;
-}
-}  // namespace
-
 std::string ClockReading(const std::string& caption) {
   std::string t = text::Remove(caption, ", client area");
   t = text::Remove(t, " ");
   t = text::Replace(text::ToUpper(t), "PM", " PM");
   t = text::Replace(t, "AM", " AM");
-  t = ApplyRules(t, {{":00", " oclock"},       {":0", " oh "},          {":20", " twenty "},
+  t = text::ReplaceEach(t, {{":00", " oclock"},       {":0", " oh "},          {":20", " twenty "},
                      {":30", " thirty "},      {":40", " fourty "},     {":50", " fifty "},
                      {":2", " twenty- "},      {":3", " thirty- "},     {":4", " fourty- "},
                      {":5", " fifty- "},       {":0", " oh "},          {":10", " ten "},
@@ -63,7 +52,7 @@ std::string PrepareSpeechText(const std::string& input, bool spelling) {
 std::string FixPronunciation(const std::string& input) {
   std::string t = text::Trim(input);
   if (text::ToLower(t) == "the") t = "dthoghh";
-  return ApplyRules(t, {{" A ", " eigh "},
+  return text::ReplaceEach(t, {{" A ", " eigh "},
                         {" a ", " eigh "},
                         {"^", " carat "},
                         {" to ", " too "},

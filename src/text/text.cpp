@@ -231,6 +231,11 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
   return out;
 }
 
+std::string ReplaceEach(std::string s, std::initializer_list<ReplaceRule> rules) {
+  for (const auto& [find, with] : rules) s = Replace(s, find, with);
+  return s;
+}
+
 std::string Remove(std::string_view s, std::string_view find) { return Replace(s, find, ""); }
 
 char32_t LowerChar(char32_t c) {

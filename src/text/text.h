@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv::text {
@@ -49,6 +51,10 @@ std::size_t InStrRev(std::string_view s, std::string_view what, std::size_t star
 bool Contains(std::string_view s, std::string_view what);
 // Replaces every occurrence, scanning left to right; replacement text is not rescanned.
 std::string Replace(std::string_view s, std::string_view find, std::string_view with);
+// A find/replace pair of a list of rules.
+using ReplaceRule = std::pair<const char*, const char*>;
+// Applies each rule in turn over the whole text, each on the result of the one before.
+std::string ReplaceEach(std::string s, std::initializer_list<ReplaceRule> rules);
 std::string Remove(std::string_view s, std::string_view find);
 
 // Case conversion for the letters of Latin-1, Latin Extended-A, Greek and Cyrillic;

@@ -1,20 +1,10 @@
 #include "platform/windows/windows_classes.h"
 
-#include <initializer_list>
-#include <utility>
-
 #include "text/text.h"
 
 namespace orv {
 
 namespace {
-using Rule = std::pair<const char*, const char*>;
-
-std::string ApplyRules(std::string s, std::initializer_list<Rule> rules) {
-  for (const auto& [find, with] : rules) s = text::Replace(s, find, with);
-  return s;
-}
-
 // The role a class's words name, for the rules that go by role (a tree item's name stands
 // for it, a text keeps its line, Ctrl names a combo box by its class). Every class whose
 // name holds "button" is a button here, whatever its style: it is said as one.
@@ -133,21 +123,21 @@ StateSet StatesFromAccessible(std::int32_t role, std::int32_t bits) {
 }
 
 std::string ClassNameInWords(const std::string& className, const std::function<std::string(const std::string&)>& prepare) {
-  std::string t = ApplyRules(className, {{"ComboLBox", "OpenCombobox"},
+  std::string t = text::ReplaceEach(className, {{"ComboLBox", "OpenCombobox"},
                                          {"bar", "Bar"},
                                          {"iexplore", "internet explorer"},
                                          {"box", "Box"},
                                          {"edit", "Edit"}});
   t = text::ToLower(prepare(t));
   // "Mso" without regard to case: the text is in lower case by now.
-  t = ApplyRules(t, {{"mso", " M S O "},
+  t = text::ReplaceEach(t, {{"mso", " M S O "},
                      {"thunder", ""},
                      {"afx", " A F X "},
                      {"vba", " V B A-   "},
                      {"vb", " V B "},
                      {"sys", ""}});
   // The system's own windows by the names people know them by.
-  return ApplyRules(t, {{"shell_ tray wnd", "Tasck-Bar"},
+  return text::ReplaceEach(t, {{"shell_ tray wnd", "Tasck-Bar"},
                         {"tray notify wnd", "Siss-Tray"},
                         {"re bar window 3  2", "Ree-Bar"},
                         {"tool bar window 3  2", "Tool-Bar"}});
