@@ -7,6 +7,16 @@ namespace orv::sim {
 
 namespace {
 
+// The accessible object of a button of any kind: named by its caption without the marks.
+std::optional<SimAccessible> ButtonAccessible(const SimWindow& w, std::int32_t role, std::int32_t state = 0) {
+  if (w.accessible) return std::nullopt;
+  SimAccessible a;
+  a.name = text::Remove(w.text, "&");
+  a.role = role;
+  a.state = state;
+  return a;
+}
+
 class SimButton final : public SimControl {
  public:
   std::optional<std::int64_t> OnMessage(SimDesktop&, SimWindow&, std::uint32_t, std::uint64_t, std::int64_t) override {
@@ -14,11 +24,7 @@ class SimButton final : public SimControl {
   }
 
   std::optional<SimAccessible> AccessibleAt(SimDesktop&, SimWindow& w, Point) override {
-    if (w.accessible) return std::nullopt;
-    SimAccessible a;
-    a.name = text::Remove(w.text, "&");
-    a.role = 43;  // push button
-    return a;
+    return ButtonAccessible(w, 43);  // push button
   }
 };
 
@@ -34,12 +40,7 @@ class SimCheckBox final : public SimControl {
     return std::nullopt;
   }
   std::optional<SimAccessible> AccessibleAt(SimDesktop&, SimWindow& w, Point) override {
-    if (w.accessible) return std::nullopt;
-    SimAccessible a;
-    a.name = text::Remove(w.text, "&");
-    a.role = 44;  // check button
-    a.state = state_;
-    return a;
+    return ButtonAccessible(w, 44, state_);  // check button
   }
   void Clicked(SimDesktop&, SimWindow&) override { state_ = state_ == kChecked ? 0 : kChecked; }
   void Update(SimDesktop&, SimWindow&, const Json& change) override {
