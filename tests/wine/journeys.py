@@ -7,6 +7,7 @@ way a user would, and reads what the program said (sapi5.log), played (midi.log)
 wrote (its files, the registry, the clipboard, mail.log).
 """
 import argparse
+import collections
 import ctypes
 import ctypes.util
 import json
@@ -1841,6 +1842,7 @@ def soak(desk, exe, bits):
     mark = desk.speech.mark()
     actions = {"paths": 0, "clicks": 0, "ctrl": 0, "shift": 0}
     landed = {}  # where the pointer was when a click was due, by window class
+    recent = collections.deque(maxlen=6)  # the last clicks, for a program that ends
     deadline = t0 + minutes * 60
     while time.time() < deadline:
         ws = windows()
@@ -1869,11 +1871,12 @@ def soak(desk, exe, bits):
         roll = rng.random()
         at = desk.probe("at", *points[-1])
         under = at.get("class", "none")
-        # A click only in the client area of the window on top there: a click on its title
-        # bar or a border could close, minimise or resize it.
+        # A click only in the client area of the window on top there, a few pixels inside it:
+        # a click on its title bar or a border could close, minimise or resize it, and one on
+        # its menu bar opens a menu whose items a later click could choose (Exit among them).
         px, py = points[-1]
-        al, atop, ar, ab = at.get("rect", (0, 0, 0, 0))
-        in_client = al + 8 <= px <= ar - 8 and atop + 40 <= py <= ab - 8
+        al, atop, ar, ab = at.get("client", (0, 0, 0, 0))
+        in_client = al + 4 <= px <= ar - 4 and atop + 4 <= py <= ab - 4
         if roll < 0.15:
             desk.hold("ctrl", 0.1)
             actions["ctrl"] += 1
@@ -1883,8 +1886,11 @@ def soak(desk, exe, bits):
                 continue
             button = rng.choice((1, 1, 1, 3, 2))
             desk.xdo("click", button)
-            if button == 1 and rng.random() < 0.3:
+            double = button == 1 and rng.random() < 0.3
+            if double:
                 desk.xdo("click", 1)  # a double click
+            recent.append("%.1f s: %s click %d at %d,%d over %s %r" % (time.time() - t0, "double" if double else "a",
+                                                                   button, px, py, under, at.get("text", "")))
             time.sleep(0.3)
             desk.key("Escape")  # a context menu, if one opened
             actions["clicks"] += 1
@@ -1896,8 +1902,8 @@ def soak(desk, exe, bits):
     check("Unhandled" not in console, "Wine reported a fault of the program: see %s" % run.console)
     # A program that has ended (minimised or covered ones still count as there).
     gone = programs - {w["class"] for w in desk.probe("tree")["windows"]}
-    check(not gone, "programs gone during the soak: %r (ended: %s)" % (sorted(gone), "; ".join(desk.ended_children())
-                                                                     or "none of those started here"))
+    check(not gone, "programs gone during the soak: %r (ended: %s; the last clicks: %s)"
+          % (sorted(gone), "; ".join(desk.ended_children()) or "none of those started here", "; ".join(recent)))
     texts = [e["text"] for e in desk.speech.since(mark, pid=run.pid, call="Speak") if e["text"].strip()]
     repeats = sum(1 for a, b in zip(texts, texts[1:]) if a == b)
     check(texts, "nothing was said during the soak")

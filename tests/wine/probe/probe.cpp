@@ -72,10 +72,14 @@ std::string WindowInfo(HWND w) {
   GetClassNameW(w, cls, 256);
   RECT r{};
   GetWindowRect(w, &r);
+  // The client area on the screen: below the title bar and the menu bar, inside the borders.
+  RECT c{};
+  GetClientRect(w, &c);
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&c), 2);
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
   return "\"hwnd\":" + HwndText(w) + ",\"class\":" + Quote(cls) + ",\"text\":" + Quote(TextOf(w).c_str()) +
-         ",\"rect\":" + Rect(r) + ",\"pid\":" + Num(pid) + ",\"visible\":" + (IsWindowVisible(w) ? "true" : "false") +
+         ",\"rect\":" + Rect(r) + ",\"client\":" + Rect(c) + ",\"pid\":" + Num(pid) + ",\"visible\":" + (IsWindowVisible(w) ? "true" : "false") +
          ",\"iconic\":" + (IsIconic(w) ? "true" : "false");
 }
 

@@ -181,7 +181,14 @@ Request TakeRequest(LPARAM lp) {
   return r;
 }
 
-std::vector<LPARAM> gAnsweredLate;  // requests answered late, looked at again a second later
+// Requests answered late, looked at again each second, and whether their memory has been seen
+// given back since. Once seen free it counts as given back: the program may lend a new block
+// at the same address for a later reading, which is not the late answer's.
+struct LateRequest {
+  LPARAM lp;
+  bool back;
+};
+std::vector<LateRequest> gAnsweredLate;
 int gLaterLooks = 0;                // how often the memory of late answers has been looked at since
 
 LRESULT CALLBACK SlowViewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -196,7 +203,7 @@ LRESULT CALLBACK SlowViewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     const char* state = !now.ok || !textOk ? "released" : !same ? "changed" : "live";
     gLog.Write(std::string("\"call\":\"late_item\",\"state\":\"") + state + "\"");
     if (!now.ok || !textOk || !same) return FALSE;  // a real program would fault here, or write over someone else's data
-    gAnsweredLate.push_back(lp);
+    gAnsweredLate.push_back({lp, false});
     gLaterLooks = 0;
     SetTimer(gSlow, 2, 1000, nullptr);
   }
@@ -242,15 +249,15 @@ LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         // at each second until it has, for ten seconds at most (a loaded machine can take
         // more than one).
         bool allBack = true;
-        for (LPARAM lp2 : gAnsweredLate) {
-          if (Committed(reinterpret_cast<void*>(lp2), sizeof(LVITEMW))) allBack = false;
+        for (LateRequest& r : gAnsweredLate) {
+          if (!r.back && !Committed(reinterpret_cast<void*>(r.lp), sizeof(LVITEMW))) r.back = true;
+          allBack = allBack && r.back;
         }
         if (!allBack && ++gLaterLooks < 10) return 0;
         KillTimer(w, 2);
         gLaterLooks = 0;
-        for (LPARAM lp2 : gAnsweredLate) {
-          gLog.Write(std::string("\"call\":\"late_item_later\",\"released\":") +
-                     (Committed(reinterpret_cast<void*>(lp2), sizeof(LVITEMW)) ? "false" : "true"));
+        for (const LateRequest& r : gAnsweredLate) {
+          gLog.Write(std::string("\"call\":\"late_item_later\",\"released\":") + (r.back ? "true" : "false"));
         }
         gAnsweredLate.clear();
         return 0;
