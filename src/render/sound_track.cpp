@@ -1,5 +1,6 @@
 #include "render/sound_track.h"
 
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <fluidsynth.h>
 
@@ -50,8 +51,22 @@ Level Measure(const std::vector<float>& l, const std::vector<float>& r) {
 
 // --- the voice ----------------------------------------------------------------------------
 
-// What the C library's random numbers are seeded with before anything that draws on them.
+// What the random numbers are seeded with before anything that draws on them.
 constexpr unsigned kRandomSeed = 1;
+
+// The voice's breath and noise are random numbers. espeak-ng up to 1.51 draws them from the
+// C library, which another library may have seeded from the clock (the sound server's client
+// does, when it is asked); from 1.52 on it draws them from a generator of its own, which it
+// seeds with the time of day, in seconds, when it starts, and which only
+// espeak_ng_SetRandSeed seeds again. Both are seeded alike before every text, so that the same
+// text sounds the same in every run, whatever the clock says. The function is looked up where
+// the program runs, not where it was built: a build made against 1.51 may run with 1.52.
+void SeedVoiceNoise() {
+  std::srand(kRandomSeed);
+  using SetRandSeed = int (*)(long);
+  static const auto setRandSeed = reinterpret_cast<SetRandSeed>(dlsym(RTLD_DEFAULT, "espeak_ng_SetRandSeed"));
+  if (setRandSeed) setRandSeed(kRandomSeed);
+}
 
 class Voice {
  public:
@@ -80,10 +95,7 @@ class Voice {
     espeak_SetParameter(espeakRATE, wpm, 0);
     espeak_SetParameter(espeakVOLUME, 100, 0);
     collecting_ = this;
-    // The voice's breath and noise come from the C library's random numbers, which another
-    // library may have seeded from the clock (the sound server's client does, when it is
-    // asked): seeded alike for every text, the same text sounds the same in every run.
-    std::srand(kRandomSeed);
+    SeedVoiceNoise();
     espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     espeak_Synchronize();
     collecting_ = nullptr;
