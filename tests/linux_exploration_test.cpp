@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/mouse.h"
+#include "explore_fixture.h"
 #include "explore/dispatcher.h"
 #include "platform/linux/pure/linux_reading.h"
 #include "scenario/run_description.h"
@@ -225,6 +226,36 @@ TEST(LinuxExploration, AClickThatTogglesTheObjectUnderTheRestingPointerIsHeardWi
   // The box read, the click, and a moment later its new state, once.
   EXPECT_EQ(spoken, (std::vector<std::string>{Said("Remember me check box, not checked"), "Click",
                                                Said("Remember me check box, checked")}));
+}
+
+TEST(LinuxExploration, AnApplicationThatAnswersOneLookupLateIsNotANewWindowEachTime) {
+  // A menu whose lookups take about as long as the helper waits: answered at one tick, late
+  // at the next, over the same window all along.
+  AccessibleAtPoint item = Object(kPushButton, lin::ObjectKind::Button, "Open", "open");
+  AccessibleAtPoint late;
+  late.status = LookupStatus::Unanswered;
+  late.pid = item.pid;
+  late.windowId = item.windowId;
+  late.windowTitle = item.windowTitle;
+  late.windowType = item.windowType;
+  AccessibleAtPoint other = Object(kPushButton, lin::ObjectKind::Button, "Save", "save");
+  LinuxExploration run({{{20, 20}, item}});
+  ASSERT_TRUE(run.started);
+  for (int tick = 0; tick < 6; ++tick) {
+    run.answers()[{20, 20}] = tick % 2 ? late : item;
+    run.IdentifyAt({20, 20});
+  }
+  // Another object of the window found after a late lookup is still a new object.
+  run.answers()[{20, 40}] = late;
+  run.IdentifyAt({20, 40});
+  run.answers()[{20, 40}] = other;
+  run.IdentifyAt({20, 40});
+  // A late lookup over another window is that window.
+  late.windowId = 78;
+  run.answers()[{300, 40}] = late;
+  run.IdentifyAt({300, 40});
+  EXPECT_EQ(explore_test::EventSoundsHeard(run.session().desk()), (std::vector<std::string>(3, "NewWindow")));
+  EXPECT_EQ(run.Spoken(), (std::vector<std::string>{Said("Open button"), Said("Save button"), Said("Groceries")}));
 }
 
 }  // namespace

@@ -117,8 +117,26 @@ Hwnd LinuxReading::WindowHandle() const {
 
 ObjectDescription LinuxReading::DescribeAt(Point screen) {
   const auto& a = At(screen);
+  keptForLate_ = false;
   if (!a) return {};
-  return DescribeAnswer(*a, [](const std::string& key) { return HandleFor(key); });
+  ObjectDescription d = DescribeAnswer(*a, [](const std::string& key) { return HandleFor(key); });
+  const Hwnd top = TopHandle();
+  if (a->status == LookupStatus::Found) {
+    lastFoundTop_ = top;
+    lastFound_ = d;
+  } else if (a->status == LookupStatus::Unanswered && top != 0 && top == lastFoundTop_) {
+    // An application whose lookups take about as long as the helper waits answers one late
+    // and the next in time: over the window of the object found last, a late lookup keeps
+    // that object, with nothing to read, so that neither the new window's sound nor the
+    // window's title come again at every tick. A lookup in time says what lies there now.
+    d.window = lastFound_.window;
+    d.object = lastFound_.object;
+    d.keepsLine = lastFound_.keepsLine;
+    keptForLate_ = true;
+  } else {
+    lastFoundTop_ = 0;
+  }
+  return d;
 }
 
 AccessibleProperties LinuxReading::AccessibleAt(Point screen) {

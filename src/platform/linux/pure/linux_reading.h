@@ -51,8 +51,9 @@ class LinuxReading final : public ReadingService {
   ObjectDescription DescribeAt(Point screen) override;
   AccessibleProperties AccessibleAt(Point screen) override;
   // The helper never lets an application that does not answer hold up the program: every
-  // application is asked, and one that hangs gives nothing until it answers again.
-  bool Answering(Hwnd) override { return true; }
+  // application is asked, and one that hangs gives nothing until it answers again. A late
+  // lookup that keeps the object found last (see DescribeAt) has nothing to read.
+  bool Answering(Hwnd) override { return !keptForLate_; }
   WindowArea AreaOf(Hwnd window, const DesktopView& desktop) override;
   std::string WindowText(Hwnd window) override;
   std::string AncestorCaption(Hwnd window, Hwnd stopAt) override;
@@ -81,6 +82,11 @@ class LinuxReading final : public ReadingService {
   bool haveAnswer_ = false;
   Point answerPoint_{};
   std::optional<AccessibleAtPoint> answer_;
+  // The object the last answered lookup found, and the top-level window it lies in (0: the
+  // last lookup found none).
+  Hwnd lastFoundTop_ = 0;
+  ObjectDescription lastFound_;
+  bool keptForLate_ = false;  // this identification's lookup was late and kept that object
 };
 
 }  // namespace orv::lin
