@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class LinuxExploration {
   explicit LinuxExploration(std::map<std::pair<int, int>, AccessibleAtPoint> answers)
       : answers_(std::move(answers)),
         reading_([this](Point p) -> std::optional<AccessibleAtPoint> {
+          if (busy.count({p.x, p.y})) return std::nullopt;  // the helper could not tell
           auto it = answers_.find({p.x, p.y});
           if (it == answers_.end()) return AccessibleAtPoint{};  // the bare desktop
           return it->second;
@@ -72,6 +74,7 @@ class LinuxExploration {
     session_.desk().transcript.clear();
   }
   bool started = false;
+  std::set<std::pair<int, int>> busy;  // points the helper gives no answer for
 
   // One identification with the pointer at p, as a moving tick makes it.
   void IdentifyAt(Point p) {
@@ -228,9 +231,10 @@ TEST(LinuxExploration, AClickThatTogglesTheObjectUnderTheRestingPointerIsHeardWi
                                                Said("Remember me check box, checked")}));
 }
 
-TEST(LinuxExploration, AnApplicationThatAnswersOneLookupLateIsNotANewWindowEachTime) {
+TEST(LinuxExploration, ALookupThatTellsNothingNewKeepsTheObjectReadLast) {
   // A menu whose lookups take about as long as the helper waits: answered at one tick, late
-  // at the next, over the same window all along.
+  // or not told at all (the helper still busy with the late one) at the next, over the same
+  // window all along.
   AccessibleAtPoint item = Object(kPushButton, lin::ObjectKind::Button, "Open", "open");
   AccessibleAtPoint late;
   late.status = LookupStatus::Unanswered;
@@ -241,21 +245,24 @@ TEST(LinuxExploration, AnApplicationThatAnswersOneLookupLateIsNotANewWindowEachT
   AccessibleAtPoint other = Object(kPushButton, lin::ObjectKind::Button, "Save", "save");
   LinuxExploration run({{{20, 20}, item}});
   ASSERT_TRUE(run.started);
-  for (int tick = 0; tick < 6; ++tick) {
-    run.answers()[{20, 20}] = tick % 2 ? late : item;
+  for (int tick = 0; tick < 9; ++tick) {
+    run.answers()[{20, 20}] = tick % 3 == 1 ? late : item;
+    if (tick % 3 == 2) run.busy.insert({20, 20});
     run.IdentifyAt({20, 20});
+    run.busy.clear();
   }
-  // Another object of the window found after a late lookup is still a new object.
+  // Another object of the window found after a late lookup is a new object.
   run.answers()[{20, 40}] = late;
   run.IdentifyAt({20, 40});
   run.answers()[{20, 40}] = other;
   run.IdentifyAt({20, 40});
-  // A late lookup over another window is that window.
+  // A late lookup over another window is that window, named by its title.
   late.windowId = 78;
+  late.windowTitle = "Recipes";
   run.answers()[{300, 40}] = late;
   run.IdentifyAt({300, 40});
   EXPECT_EQ(explore_test::EventSoundsHeard(run.session().desk()), (std::vector<std::string>(3, "NewWindow")));
-  EXPECT_EQ(run.Spoken(), (std::vector<std::string>{Said("Open button"), Said("Save button"), Said("Groceries")}));
+  EXPECT_EQ(run.Spoken(), (std::vector<std::string>{Said("Open button"), Said("Save button"), Said("Recipes")}));
 }
 
 }  // namespace

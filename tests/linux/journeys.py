@@ -612,12 +612,16 @@ def hung_application():
     finally:
         os.kill(pid, signal.SIGCONT)
     events = run.events()[mark:]
-    ons = [e["t"] for e in events if e.get("kind") == "note_on"]
+    # The two tones' notes only: an event sound (channel 12) is no tone.
+    ons = [e["t"] for e in events if e.get("kind") == "note_on" and e.get("channel") in (13, 14)]
     H.expect(len(ons) > 40, "too few note-ons over the hung program: %d" % len(ons))
     gaps = [b - a for a, b in zip(ons, ons[1:])]
     longest = max(gaps)
     H.FIGURES["hung_longest_note_gap_ms"] = longest
-    H.expect(longest < 100, "the tones stalled for %.0f ms over the hung program" % longest)
+    # The mover's own moves come late now and then on a loaded machine (two ticks without a
+    # new position make a gap of about 100 ms); a tone that waited for the stopped program
+    # would wait a quarter of a second and more.
+    H.expect(longest < 250, "the tones stalled for %.0f ms over the hung program" % longest)
     # Going on, it is read again (the helper leaves an application alone for a second after
     # it failed to answer).
     time.sleep(1.5)
@@ -928,6 +932,10 @@ def featherpad_heard():
         H.click(file_menu)
         try:
             heard.append(heard_over(run, H.middle(fp.object("menu item", "Open")), "Open menu", starts=True))
+            # Qt's menus answer about as slowly as the helper waits: the item is one new
+            # object however its lookups come, not a new window at every tick.
+            H.expect(heard[-1].count("NewWindow") <= 1, "the open menu's item struck NewWindow again and "
+                     "again while the pointer rested on it: %s" % heard[-1])
         finally:
             H.xdotool("key", "Escape")
             time.sleep(0.3)

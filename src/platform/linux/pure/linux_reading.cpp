@@ -117,26 +117,23 @@ Hwnd LinuxReading::WindowHandle() const {
 
 ObjectDescription LinuxReading::DescribeAt(Point screen) {
   const auto& a = At(screen);
-  keptForLate_ = false;
-  if (!a) return {};
-  ObjectDescription d = DescribeAnswer(*a, [](const std::string& key) { return HandleFor(key); });
-  const Hwnd top = TopHandle();
-  if (a->status == LookupStatus::Found) {
-    lastFoundTop_ = top;
-    lastFound_ = d;
-  } else if (a->status == LookupStatus::Unanswered && top != 0 && top == lastFoundTop_) {
-    // An application whose lookups take about as long as the helper waits answers one late
-    // and the next in time: over the window of the object found last, a late lookup keeps
-    // that object, with nothing to read, so that neither the new window's sound nor the
-    // window's title come again at every tick. A lookup in time says what lies there now.
-    d.window = lastFound_.window;
-    d.object = lastFound_.object;
-    d.keepsLine = lastFound_.keepsLine;
-    keptForLate_ = true;
-  } else {
-    lastFoundTop_ = 0;
+  keptLast_ = false;
+  // The helper could not tell (still busy with a lookup it had to give up on), or the
+  // application answered late over the window of the object found last (its lookups take
+  // about as long as the helper waits, so that it answers one in time and the next late):
+  // nothing new is known, and the object read last is kept, with nothing to read, so that
+  // neither the new window's sound nor the window's title come at every tick.
+  if (!a || (a->status == LookupStatus::Unanswered && lastFoundTop_ != 0 && TopHandle() == lastFoundTop_)) {
+    ObjectDescription kept;
+    kept.window = last_.window;
+    kept.object = last_.object;
+    kept.keepsLine = last_.keepsLine;
+    keptLast_ = true;
+    return kept;
   }
-  return d;
+  last_ = DescribeAnswer(*a, [](const std::string& key) { return HandleFor(key); });
+  lastFoundTop_ = a->status == LookupStatus::Found ? TopHandle() : 0;
+  return last_;
 }
 
 AccessibleProperties LinuxReading::AccessibleAt(Point screen) {

@@ -51,9 +51,9 @@ class LinuxReading final : public ReadingService {
   ObjectDescription DescribeAt(Point screen) override;
   AccessibleProperties AccessibleAt(Point screen) override;
   // The helper never lets an application that does not answer hold up the program: every
-  // application is asked, and one that hangs gives nothing until it answers again. A late
-  // lookup that keeps the object found last (see DescribeAt) has nothing to read.
-  bool Answering(Hwnd) override { return !keptForLate_; }
+  // application is asked, and one that hangs gives nothing until it answers again. A lookup
+  // that keeps the object read last (see DescribeAt) has nothing to read.
+  bool Answering(Hwnd) override { return !keptLast_; }
   WindowArea AreaOf(Hwnd window, const DesktopView& desktop) override;
   std::string WindowText(Hwnd window) override;
   std::string AncestorCaption(Hwnd window, Hwnd stopAt) override;
@@ -82,11 +82,11 @@ class LinuxReading final : public ReadingService {
   bool haveAnswer_ = false;
   Point answerPoint_{};
   std::optional<AccessibleAtPoint> answer_;
-  // The object the last answered lookup found, and the top-level window it lies in (0: the
-  // last lookup found none).
+  // The object the last lookup told of, and the top-level window it lies in when the
+  // lookup found it (0: it found none).
+  ObjectDescription last_;
   Hwnd lastFoundTop_ = 0;
-  ObjectDescription lastFound_;
-  bool keptForLate_ = false;  // this identification's lookup was late and kept that object
+  bool keptLast_ = false;  // this identification's lookup told nothing new and kept that object
 };
 
 }  // namespace orv::lin
