@@ -57,7 +57,10 @@ struct TopWindow {
 
 class X11Windows {
  public:
-  explicit X11Windows(Display* d) : d_(d), root_(DefaultRootWindow(d)) {
+  // Without a display (Wayland, where the program names the window under each point) it
+  // knows no window.
+  explicit X11Windows(Display* d) : d_(d), root_(d ? DefaultRootWindow(d) : 0) {
+    if (!d_) return;
     wmState_ = XInternAtom(d_, "WM_STATE", False);
     netWmPid_ = XInternAtom(d_, "_NET_WM_PID", False);
     netWmName_ = XInternAtom(d_, "_NET_WM_NAME", False);
@@ -65,12 +68,15 @@ class X11Windows {
     gtkFrameExtents_ = XInternAtom(d_, "_GTK_FRAME_EXTENTS", False);
     utf8_ = XInternAtom(d_, "UTF8_STRING", False);
   }
-  ~X11Windows() { XCloseDisplay(d_); }
+  ~X11Windows() {
+    if (d_) XCloseDisplay(d_);
+  }
 
   // The topmost client window at the point: down from the root through the mapped children
   // that hold the point, to the first window a window manager marked with WM_STATE (without a
   // window manager, the first that names its process).
   std::optional<TopWindow> At(int x, int y) {
+    if (!d_) return std::nullopt;
     Window w = root_, withPid = 0;
     for (int depth = 0; depth < 32; ++depth) {
       Window child = 0;
@@ -247,20 +253,40 @@ class Reader final : public AtspiReader {
     for (auto& [pid, app] : apps_) g_object_unref(app);
   }
 
-  AccessibleAtPoint At(std::int32_t x, std::int32_t y) override {
+  AccessibleAtPoint At(std::int32_t x, std::int32_t y, const std::optional<WindowAtPoint>& window) override {
     const auto t0 = Clock::now();
     AccessibleAtPoint a;
     a.x = x;
     a.y = y;
-    Lookup(a);
+    Lookup(a, window);
     a.helperMicroseconds = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count());
     return a;
   }
 
  private:
-  void Lookup(AccessibleAtPoint& a) {
-    const auto top = windows_.At(a.x, a.y);
+  // The window a compositor named (Wayland): every toolkit answers there in its window's
+  // coordinates, measured from the window's content. It is known by its process and its size,
+  // so that the top-level accessible found for it is found again while it stays as it is.
+  static TopWindow NamedWindow(const WindowAtPoint& w) {
+    TopWindow t;
+    std::uint64_t key = 1469598103934665603ull;
+    for (const std::uint64_t part : {std::uint64_t{w.pid}, std::uint64_t(std::uint32_t(w.width)), std::uint64_t(std::uint32_t(w.height))}) {
+      key = (key ^ part) * 1099511628211ull;
+    }
+    t.client = static_cast<Window>(key | 1);
+    t.pid = w.pid;
+    t.x = w.x;
+    t.y = w.y;
+    t.width = w.width;
+    t.height = w.height;
+    t.insetsKnown = true;
+    return t;
+  }
+
+  void Lookup(AccessibleAtPoint& a, const std::optional<WindowAtPoint>& window) {
+    namedWindow_ = window.has_value();
+    const auto top = window ? std::optional<TopWindow>(NamedWindow(*window)) : windows_.At(a.x, a.y);
     if (!top) {
       a.status = LookupStatus::NoWindow;
       return;
@@ -510,7 +536,7 @@ class Reader final : public AtspiReader {
   // before when there is one (asking every top-level of an application for its box costs
   // a call each, and GTK 4 answers slowly); sets where the application's coordinates lie.
   AtspiAccessible* Frame(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y) {
-    windowCoordinates_ = WindowCoordinates(calls, app, top.pid);
+    windowCoordinates_ = namedWindow_ || WindowCoordinates(calls, app, top.pid);
     const auto known = frames_.find(top.client);
     if (known != frames_.end()) {
       if (known->second.pid == top.pid) {
@@ -1341,6 +1367,7 @@ class Reader final : public AtspiReader {
   std::map<std::uint32_t, bool> toolkits_;       // by process: answers in window coordinates
   std::map<std::uint32_t, std::string> appNames_;  // by process: the application's name
   bool windowCoordinates_ = false;               // this lookup's application does
+  bool namedWindow_ = false;                     // this lookup's window was named in the request
   Offset origin_;                                // this lookup's application's origin on the screen
   // The children whose boxes one lookup may ask for (each a call or two): a window of
   // hundreds of objects costs no more than the bound.
@@ -1351,15 +1378,18 @@ class Reader final : public AtspiReader {
 }  // namespace
 
 std::unique_ptr<AtspiReader> AtspiReader::Open(const AtspiReaderOptions& options, std::string* error) {
-  Display* d = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
-  if (!d) {
-    if (error) *error = "cannot open the X display";
-    return nullptr;
+  Display* d = nullptr;
+  if (!options.withoutX) {
+    d = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
+    if (!d) {
+      if (error) *error = "cannot open the X display";
+      return nullptr;
+    }
+    XSetErrorHandler(IgnoreXErrors);
   }
-  XSetErrorHandler(IgnoreXErrors);
   if (atspi_init() < 0) {
     if (error) *error = "the accessibility bus cannot be reached";
-    XCloseDisplay(d);
+    if (d) XCloseDisplay(d);
     return nullptr;
   }
   atspi_set_timeout(options.callTimeoutMs, options.callTimeoutMs);
