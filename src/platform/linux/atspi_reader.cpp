@@ -383,6 +383,12 @@ class Reader final : public AtspiReader {
         if (child && *child) {
           if (*child == here) {
             g_object_unref(*child);
+          } else if (namedWindow_ && !windowCoordinates_ && !Showing(calls, *child)) {
+            // On Wayland Qt places a closed menu's items in the menu's own window, which has
+            // its origin where the window asked about has its own: the hit test answers with
+            // an item that does not show. The object asked is what lies there.
+            g_object_unref(*child);
+            break;
           } else {
             next = *child;
           }
@@ -536,7 +542,7 @@ class Reader final : public AtspiReader {
   // before when there is one (asking every top-level of an application for its box costs
   // a call each, and GTK 4 answers slowly); sets where the application's coordinates lie.
   AtspiAccessible* Frame(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y) {
-    windowCoordinates_ = namedWindow_ || WindowCoordinates(calls, app, top.pid);
+    windowCoordinates_ = WindowCoordinates(calls, app, top.pid);
     const auto known = frames_.find(top.client);
     if (known != frames_.end()) {
       if (known->second.pid == top.pid) {
@@ -584,8 +590,13 @@ class Reader final : public AtspiReader {
   }
 
   Offset OriginFor(const AtspiRect& frame, const TopWindow& top) const {
+    if (namedWindow_) {
+      const Insets decoration =
+          DecorationInsets({frame.x, frame.y, frame.width, frame.height}, {top.x, top.y, top.width, top.height});
+      return {top.x + decoration.left - frame.x, top.y + decoration.top - frame.y};
+    }
     const Insets insets{top.insetLeft, top.insetRight, top.insetTop, top.insetBottom};
-    return ToolkitOrigin(windowCoordinates_, {frame.x, frame.y, frame.width, frame.height},
+    return ToolkitOrigin(AskInWindow(), {frame.x, frame.y, frame.width, frame.height},
                          {top.x, top.y, top.width, top.height}, top.insetsKnown ? &insets : nullptr);
   }
 
@@ -641,7 +652,10 @@ class Reader final : public AtspiReader {
 
   // The coordinates to ask in: GTK 4 answers some questions in screen coordinates with an
   // error (a character's box), and means its window's by either.
-  AtspiCoordType Coords() const { return windowCoordinates_ ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN; }
+  AtspiCoordType Coords() const { return AskInWindow() ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN; }
+  // GTK 4 answers in its window's coordinates everywhere, and every toolkit does in a window
+  // the request named (Wayland).
+  bool AskInWindow() const { return windowCoordinates_ || namedWindow_; }
 
   // A screen point in the coordinates the application answers in, and back.
   int AskX(int x) const { return x - origin_.dx; }
@@ -650,6 +664,14 @@ class Reader final : public AtspiReader {
     r.x += origin_.dx;
     r.y += origin_.dy;
     return r;
+  }
+
+  bool Showing(Calls& calls, AtspiAccessible* obj) {
+    auto states = calls.Try([&](GError**) { return atspi_accessible_get_state_set(obj); });
+    if (!states || !*states) return true;
+    const bool showing = atspi_state_set_contains(*states, ATSPI_STATE_SHOWING);
+    g_object_unref(*states);
+    return showing;
   }
 
   std::optional<AtspiRole> Role(Calls& calls, AtspiAccessible* obj) {
@@ -1318,7 +1340,7 @@ class Reader final : public AtspiReader {
           const bool holds = x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
           if (holds) {
             if (!byExtents && ((r.x == top.x && r.y == top.y && r.width == top.width && r.height == top.height) ||
-                               (windowCoordinates_ && r.width <= top.width &&
+                               (AskInWindow() && r.width <= top.width &&
                                 r.height <= top.height && r.width >= top.width - 2 * kBorderMost &&
                                 r.height >= top.height - 2 * kBorderMost))) {
               byExtents = frame;
@@ -1366,7 +1388,8 @@ class Reader final : public AtspiReader {
   std::map<Window, KnownFrame> frames_;          // the top-level accessible of each X window seen
   std::map<std::uint32_t, bool> toolkits_;       // by process: answers in window coordinates
   std::map<std::uint32_t, std::string> appNames_;  // by process: the application's name
-  bool windowCoordinates_ = false;               // this lookup's application does
+  bool windowCoordinates_ = false;               // this lookup's application answers in its window's
+                                                 // coordinates of itself (GTK 4)
   bool namedWindow_ = false;                     // this lookup's window was named in the request
   Offset origin_;                                // this lookup's application's origin on the screen
   // The children whose boxes one lookup may ask for (each a call or two): a window of
