@@ -350,20 +350,22 @@ TEST(LinuxLookupWire, ARequestCarriesTheWindowTheCompositorNamed) {
 
 // --- KDE Plasma's Wayland desktop: the session, and KWin's script's reports ----------------
 
-TEST(KWinPointer, TheSessionIsWaylandWhereNoXDisplayIsThereOrTheUserSaysSo) {
+TEST(KWinPointer, TheSessionIsWaylandWhereItSaysSoOrTheUserDoes) {
   struct Case {
-    const char *wayland, *display, *forced;
+    const char *wayland, *sessionType, *forced;
     bool wayland_session;
   } cases[] = {
-      {"wayland-0", nullptr, nullptr, true},   {"wayland-0", "", nullptr, true},
-      {"wayland-0", ":0", nullptr, false},     // XWayland is there: the X11 program reads its windows
-      {nullptr, ":0", nullptr, false},         {nullptr, nullptr, nullptr, false},
-      {"wayland-0", ":0", "wayland", true},    {"wayland-0", nullptr, "x11", false},
+      {"wayland-0", nullptr, nullptr, true},  {"wayland-0", "wayland", nullptr, true},
+      {nullptr, "wayland", nullptr, true},    // a session started without its display named yet
+      {"", "x11", nullptr, false},            {nullptr, nullptr, nullptr, false},
+      {nullptr, "tty", nullptr, false},       {nullptr, "x11", "wayland", true},
+      {"wayland-0", "wayland", "x11", false},  // the X11 side over XWayland, by choice
       {"wayland-0", nullptr, "something", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsWaylandSession(c.wayland, c.display, c.forced), c.wayland_session)
-        << (c.wayland ? c.wayland : "-") << " " << (c.display ? c.display : "-") << " " << (c.forced ? c.forced : "-");
+    EXPECT_EQ(IsWaylandSession(c.wayland, c.sessionType, c.forced), c.wayland_session)
+        << (c.wayland ? c.wayland : "-") << " " << (c.sessionType ? c.sessionType : "-") << " "
+        << (c.forced ? c.forced : "-");
   }
 }
 

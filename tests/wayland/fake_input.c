@@ -43,17 +43,19 @@ int main(void) {
   struct wl_registry* r = wl_display_get_registry(d);
   wl_registry_add_listener(r, &registry_listener, NULL);
   wl_display_roundtrip(d);
-  if (!fake) { fprintf(stderr, "fake_input: the compositor offers no fake input\n"); return 1; }
-  org_kde_kwin_fake_input_authenticate(fake, "Orvella journeys", "moves the pointer for the checks");
+  if (fake) org_kde_kwin_fake_input_authenticate(fake, "Orvella journeys", "moves the pointer for the checks");
   if (keystate) org_kde_kwin_keystate_add_listener(keystate, &keystate_listener, NULL);
   wl_display_roundtrip(d);
-  printf("ready fake-input %u keystate %u\n", wl_proxy_get_version((struct wl_proxy*)fake), keystate_version);
+  /* Without fake input (a session with its permission checks on) only the key states are asked. */
+  printf("ready fake-input %u keystate %u\n", fake ? wl_proxy_get_version((struct wl_proxy*)fake) : 0, keystate_version);
   fflush(stdout);
   char line[256];
   while (fgets(line, sizeof line, stdin)) {
     double a = 0, b = 0;
     unsigned n = 0, s = 0;
-    if (sscanf(line, "move %lf %lf", &a, &b) == 2)
+    if (!fake && strncmp(line, "keystate", 8) != 0)
+      ;
+    else if (sscanf(line, "move %lf %lf", &a, &b) == 2)
       org_kde_kwin_fake_input_pointer_motion_absolute(fake, wl_fixed_from_double(a), wl_fixed_from_double(b));
     else if (sscanf(line, "by %lf %lf", &a, &b) == 2)
       org_kde_kwin_fake_input_pointer_motion(fake, wl_fixed_from_double(a), wl_fixed_from_double(b));

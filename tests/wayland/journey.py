@@ -139,7 +139,13 @@ def named_objects(frame, roles, limit=400):
 def main():
     session()
     gtk = start("gtk4", ["gtk4-widget-factory"])
-    qt = start("qt6", ["featherpad"])
+    with open(RUN + "/lines.txt", "w") as f:
+        f.write("Orvella reads this first line aloud\nthen the second line follows it here\n"
+                "and a third line closes the little file\n")
+    for other in ("notes.txt", "plans.txt"):
+        with open(RUN + "/" + other, "w") as f:
+            f.write(other + "\n")
+    qt = start("qt6", ["featherpad", RUN + "/notes.txt", RUN + "/plans.txt", RUN + "/lines.txt"])
     time.sleep(3)
     pointer = Pointer()
     check("the pointer can be moved through KWin's fake input", pointer.ready.startswith("ready"), pointer.ready)
@@ -210,6 +216,26 @@ def main():
         a = sorted(arrivals)
         print("arrival to speech: %d arrivals, median %.1f ms, worst %.1f ms" % (len(a), a[len(a) // 2], a[-1]))
         check("arrival to speech measured over 30 arrivals or more", len(a) >= 30, "%d" % len(a))
+    # Line then word, in a Qt 6 text (FeatherPad's file), and the entries of a GTK 4 list with
+    # their sound (GTK 4's demo: its list of demos).
+    demo = start("gtk4-demo", ["gtk4-demo"])
+    time.sleep(3)
+    origins = window_origins()
+    f = frames()
+    text_line_then_word(pointer, log, gtk, f, origins, "GTK 4")
+    # Qt places every character of a multi-line text on its first line (on X11 too): measured.
+    text_line_then_word(pointer, log, qt, f, origins, "Qt 6", counted=False)
+    # FeatherPad's side pane: the list of its files (Ctrl+Alt+P shows it).
+    activate(qt.pid)
+    time.sleep(0.3)
+    for c in ("key 29 1", "key 56 1", "key 25 1", "key 25 0", "key 56 0", "key 29 0"):
+        pointer.cmd(c)
+    time.sleep(1)
+    list_entries_with_their_sound(pointer, log, qt, frames(), origins, "Qt 6")
+    # GTK 4.18's list views are not read as lists yet (their rows are read as the expander
+    # button inside them, on X11 too): measured, not counted.
+    list_entries_with_their_sound(pointer, log, demo, frames(), origins, "GTK 4", counted=False)
+    refused_from_another_sender(log)
     # CPU at rest: the pointer still, after the last tone and word have died away.
     time.sleep(5)
     helper = [int(l.split()[0]) for l in subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(orv.pid)],
@@ -234,6 +260,146 @@ def cpu_ns(pid):
     except OSError:
         pass
     return total
+
+
+def speech_after(log, mark, seconds=2.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        for e in events(log)[mark:]:
+            if e.get("call") == "Speak" and e.get("text", "").strip():
+                return e["text"]
+        time.sleep(0.02)
+    return None
+
+
+def letters(text):
+    return "".join(c for c in (text or "") if c.isalnum()).lower()
+
+
+def find(frame, pred, limit=600):
+    out, todo = [], [frame]
+    while todo and limit > 0:
+        o = todo.pop(0)
+        limit -= 1
+        try:
+            if pred(o):
+                out.append(o)
+            todo.extend(o.get_child_at_index(k) for k in range(min(o.get_child_count(), 80)))
+        except Exception:
+            continue
+    return out
+
+
+def text_line_then_word(pointer, log, proc, f, origins, toolkit, counted=True):
+    """A multi-line text: onto a word of its first line (the line is said), another word of it
+    (that word), the first word again, then the next line (said)."""
+    name = "a %s text is read line then word" % toolkit
+    ok, detail = line_then_word(pointer, log, proc, f, origins)
+    if counted:
+        check(name, ok, detail)
+    else:
+        print("%s %s: %s" % ("MEASURED" if ok else "LEFT OUT", name, detail), flush=True)
+
+
+def line_then_word(pointer, log, proc, f, origins):
+    if proc.pid not in f or proc.pid not in origins:
+        return False, "the program is not there"
+    activate(proc.pid)
+    time.sleep(0.5)
+    ox, oy = origins[proc.pid]
+
+    def multi_line(o):
+        t = o.get_text_iface()
+        if o.get_role() != Atspi.Role.TEXT or t is None or not o.get_state_set().contains(Atspi.StateType.MULTI_LINE):
+            return False
+        e = o.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+        return e.width > 20 and e.height > 20 and Atspi.Text.get_character_count(t) > 40
+    views = find(f[proc.pid][0], multi_line)
+    if not views:
+        return False, "no multi-line text showing"
+    t = views[0].get_text_iface()
+    first = Atspi.Text.get_string_at_offset(t, 0, Atspi.TextGranularity.LINE)
+    words = [(m.start(), m.group()) for m in re.finditer(r"[A-Za-z]{3,}", first.content)]
+    if len(words) < 2:
+        return False, "the first line %r has too few words" % first.content
+    second = Atspi.Text.get_string_at_offset(t, first.end_offset, Atspi.TextGranularity.LINE)
+
+    def point(offset):
+        e = Atspi.Text.get_character_extents(t, offset, Atspi.CoordType.WINDOW)
+        return ox + e.x + max(1, e.width // 2), oy + e.y + max(1, e.height // 2)
+    w1 = first.start_offset + words[0][0] + 1
+    w2 = first.start_offset + words[1][0] + 1
+    steps = [(point(w1), first.content.strip(), True), (point(w2), words[1][1], False),
+             (point(w1), words[0][1], False), (point(second.start_offset + 1), second.content.strip(), True)]
+    if steps[3][0][1] == steps[0][0][1]:
+        return False, "the toolkit places the second line's characters on the first line: %r" % [p for p, _, _ in steps]
+    heard, ok = [], True
+    pointer.move(ox + 2, oy - 10)
+    time.sleep(0.6)
+    for (x, y), want, whole_line in steps:
+        mark = len(events(log))
+        pointer.move(x, y)
+        got = speech_after(log, mark)
+        heard.append(got)
+        g, w = letters((got or "").replace(" dot ", ".")), letters(want)
+        ok = ok and got is not None and (g.startswith(w[:20]) if whole_line else g == w)
+        time.sleep(0.5)
+    return ok, "heard %r" % heard
+
+
+def list_entries_with_their_sound(pointer, log, proc, f, origins, toolkit, counted=True):
+    """Three rows of a list, each said with the ListBoxHit sound. Not counted: a line LEFT OUT
+    (or MEASURED) with what was heard, for a toolkit whose lists are not read yet."""
+    name = "a %s list's entries are read, each with its sound" % toolkit
+    ok, detail = list_rows(pointer, log, proc, f, origins)
+    if counted:
+        check(name, ok, detail)
+    else:
+        print("%s %s: %s" % ("MEASURED" if ok else "LEFT OUT", name, detail), flush=True)
+
+
+def list_rows(pointer, log, proc, f, origins):
+    if proc.pid not in f or proc.pid not in origins:
+        return False, "the program is not there (%r)" % sorted(origins)
+    activate(proc.pid)
+    time.sleep(0.5)
+    ox, oy = origins[proc.pid]
+    roles = {Atspi.Role.LIST_ITEM, Atspi.Role.TREE_ITEM, Atspi.Role.TABLE_ROW, Atspi.Role.TABLE_CELL}
+
+    def named_row(o):
+        if o.get_role() not in roles:
+            return False
+        e = o.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+        return e.width > 4 and e.height > 4 and 0 <= oy + e.y < 780
+    rows = find(f[proc.pid][0], named_row)[:4]
+    if len(rows) < 3:
+        return False, "%d rows showing" % len(rows)
+    heard = []
+    ok = True
+    pointer.move(ox + 2, oy - 10)
+    time.sleep(0.6)
+    for r in rows[:3]:
+        e = r.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+        mark = len(events(log))
+        pointer.move(ox + e.x + min(40, e.width // 2), oy + e.y + e.height // 2)
+        got = speech_after(log, mark)
+        time.sleep(0.3)
+        hits = [x for x in events(log)[mark:] if x.get("ev") == "midi" and x.get("kind") == "note_on"
+                and x.get("channel") == 12 and x.get("data1") == 204]
+        heard.append((got, len(hits)))
+        ok = ok and bool(got) and letters(r.get_name()) in letters(got.replace(" dot ", ".")) and len(hits) == 1
+        time.sleep(0.4)
+    return ok and len({h[0] for h in heard}) == 3, "heard %r (text, ListBoxHit sounds)" % heard
+
+
+def refused_from_another_sender(log):
+    """Only KWin may tell the program where the pointer is: another program's report is refused."""
+    script = open(os.path.join(os.environ["XDG_RUNTIME_DIR"], "orvella-pointer-%d.js" % os.getuid())).read()
+    bus_name = script.split('callDBus("', 1)[1].split('"', 1)[0]
+    r = subprocess.run(["gdbus", "call", "--session", "--dest", bus_name, "--object-path", "/org/orvella/Pointer",
+                        "--method", "org.orvella.Pointer.Moved", "1 1 1280 800"], capture_output=True, text=True)
+    check("a report from another program than KWin is refused", r.returncode != 0 and "AccessDenied" in r.stderr,
+          (r.stdout + r.stderr).strip())
 
 
 def window_origins():
@@ -262,6 +428,8 @@ def activate(pid):
         f.write("var l = workspace.stackingOrder; for (var i = 0; i < l.length; ++i)"
                 " if (l[i].pid == %d) workspace.activeWindow = l[i];\n" % pid)
     name = "orvella-raise-%d" % pid
+    subprocess.run(["qdbus6", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", name],
+                   capture_output=True)
     subprocess.run(["qdbus6", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", js, name],
                    capture_output=True)
     subprocess.run(["qdbus6", "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start"], capture_output=True)

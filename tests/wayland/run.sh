@@ -7,6 +7,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+if [ "$release" = bookworm ]; then
+  # KWin 5.27 has no windowAt for scripts: the Wayland side needs KWin 6.
+  echo "wayland: Debian 12's KWin 5.27 cannot name the window under the pointer: run ./run in-trixie wayland-journeys"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
 "$top/scripts/setup.sh" core linux wayland
 cd "$top"
 bin=${ORVELLA_LINUX_BIN:-build/linux}

@@ -33,17 +33,23 @@ class LinuxBackend final : public Backend {
   bool Init(const BackendOptions& options, std::string* error) {
     s_.options = options;
     if (!options.logPath.empty() && !s_.log.Open(options.logPath, error)) return false;
+    std::unique_ptr<KWinPointer> kwin;
     if (WaylandSession()) {
-      // KDE Plasma's Wayland desktop: the pointer and the window under it from KWin.
+      // KDE Plasma's Wayland desktop: the pointer and the window under it from KWin. On
+      // another Wayland desktop, XWayland's windows through X11 where it gives an X display.
       std::string why;
-      auto kwin = KWinPointer::Open(&why);
-      if (!kwin) {
+      kwin = KWinPointer::Open(&why);
+      const char* display = std::getenv("DISPLAY");
+      if (!kwin && !(display && *display)) {
         if (error) {
           *error = "on this Wayland desktop the pointer cannot be followed (" + why +
                    "); Orvella follows it on KDE Plasma (KWin) and in X11 sessions";
         }
         return false;
       }
+      if (!kwin) std::fprintf(stderr, "orvella: %s; only XWayland's windows can be followed\n", why.c_str());
+    }
+    if (kwin) {
       s_.kwin = kwin.get();
       s_.input = std::move(kwin);
       s_.missingFeatures =

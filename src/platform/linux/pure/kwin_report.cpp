@@ -7,13 +7,13 @@
 
 namespace orv::lin {
 
-bool IsWaylandSession(const char* waylandDisplay, const char* display, const char* forced) {
+bool IsWaylandSession(const char* waylandDisplay, const char* sessionType, const char* forced) {
   const auto set = [](const char* s) { return s && *s; };
   if (set(forced)) {
     if (std::strcmp(forced, "wayland") == 0) return true;
     if (std::strcmp(forced, "x11") == 0) return false;
   }
-  return set(waylandDisplay) && !set(display);
+  return set(waylandDisplay) || (set(sessionType) && std::strcmp(sessionType, "wayland") == 0);
 }
 
 std::string KWinPointerScript(const std::string& busName) {

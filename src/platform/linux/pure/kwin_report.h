@@ -11,9 +11,10 @@
 namespace orv::lin {
 
 // Whether the program runs on a Wayland desktop: `forced` (ORVELLA_SESSION) "wayland" or
-// "x11" decides; else a Wayland display without an X display (XWayland's windows alone would
-// be all an X11 program could read).
-bool IsWaylandSession(const char* waylandDisplay, const char* display, const char* forced);
+// "x11" decides; else a Wayland display (WAYLAND_DISPLAY) or a session of that type
+// (XDG_SESSION_TYPE), whether or not XWayland gives it an X display too (through which an X11
+// program sees XWayland's own windows only).
+bool IsWaylandSession(const char* waylandDisplay, const char* sessionType, const char* forced);
 
 // The script KWin runs for the program: on every move of the pointer it calls the method
 // Moved(s) of the object /org/orvella/Pointer (interface org.orvella.Pointer) of the bus name

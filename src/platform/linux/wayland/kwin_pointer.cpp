@@ -14,7 +14,7 @@
 namespace orv::lin {
 
 bool WaylandSession() {
-  return IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("ORVELLA_SESSION"));
+  return IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"), std::getenv("ORVELLA_SESSION"));
 }
 
 namespace {
