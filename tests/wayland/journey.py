@@ -9,7 +9,7 @@ speech over 30 and more arrivals and the program's CPU at rest.
     tests/wayland/journey.py BIN_DIR TOOLS_DIR RUN_DIR
 
 Ends with "N passed, M failed"."""
-import json, os, signal, subprocess, sys, time
+import json, os, re, signal, subprocess, sys, time
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
@@ -18,6 +18,7 @@ BIN, TOOLS, RUN = sys.argv[1:4]
 os.makedirs(RUN + "/logs", exist_ok=True)
 procs = []
 results = []
+kwin = None
 
 
 def start(name, cmd, env=None, **kw):
@@ -51,7 +52,8 @@ def session():
                       KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", XDG_CONFIG_HOME=RUN + "/config",
                       XDG_STATE_HOME=RUN + "/state", HOME=RUN)
     start("at-spi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    start("kwin", ["kwin_wayland", "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket",
+    global kwin
+    kwin = start("kwin", ["kwin_wayland", "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket",
                    "wayland-orvella", "--width", "1280", "--height", "800"])
     wait_for(rt + "/wayland-orvella")
     with open(RUN + "/pulse.pa", "w") as f:
@@ -148,7 +150,11 @@ def main():
     qt = start("qt6", ["featherpad", RUN + "/notes.txt", RUN + "/plans.txt", RUN + "/lines.txt"])
     time.sleep(3)
     pointer = Pointer()
-    check("the pointer can be moved through KWin's fake input", pointer.ready.startswith("ready"), pointer.ready)
+    ended = kwin.poll()
+    check("the pointer can be moved through KWin's fake input", pointer.ready.startswith("ready"),
+          pointer.ready + ("" if ended is None else " (KWin ended with status %s)" % ended))
+    if ended is not None:
+        return
     pointer.move(5, 5)
     log = RUN + "/orvella.jsonl"
     orv = start("orvella", [BIN + "/orvella", "--log", log])
@@ -310,7 +316,7 @@ def line_then_word(pointer, log, proc, f, origins):
 
     def multi_line(o):
         t = o.get_text_iface()
-        if o.get_role() != Atspi.Role.TEXT or t is None or not o.get_state_set().contains(Atspi.StateType.MULTI_LINE):
+        if o.get_role() != Atspi.Role.TEXT or t is None or "\n" not in Atspi.Text.get_text(t, 0, -1)[:400]:
             return False
         e = o.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
         return e.width > 20 and e.height > 20 and Atspi.Text.get_character_count(t) > 40
@@ -322,7 +328,11 @@ def line_then_word(pointer, log, proc, f, origins):
     words = [(m.start(), m.group()) for m in re.finditer(r"[A-Za-z]{3,}", first.content)]
     if len(words) < 2:
         return False, "the first line %r has too few words" % first.content
-    second = Atspi.Text.get_string_at_offset(t, first.end_offset, Atspi.TextGranularity.LINE)
+    second = first
+    for offset in range(first.end_offset, first.end_offset + 3):
+        second = Atspi.Text.get_string_at_offset(t, offset, Atspi.TextGranularity.LINE)
+        if second.start_offset != first.start_offset and second.content.strip():
+            break
 
     def point(offset):
         e = Atspi.Text.get_character_extents(t, offset, Atspi.CoordType.WINDOW)
@@ -332,7 +342,8 @@ def line_then_word(pointer, log, proc, f, origins):
     steps = [(point(w1), first.content.strip(), True), (point(w2), words[1][1], False),
              (point(w1), words[0][1], False), (point(second.start_offset + 1), second.content.strip(), True)]
     if steps[3][0][1] == steps[0][0][1]:
-        return False, "the toolkit places the second line's characters on the first line: %r" % [p for p, _, _ in steps]
+        return False, "the toolkit places the second line's characters on the first line: %r (lines %r at %d, %r at %d)" % (
+            [p for p, _, _ in steps], first.content, first.start_offset, second.content, second.start_offset)
     heard, ok = [], True
     pointer.move(ox + 2, oy - 10)
     time.sleep(0.6)

@@ -271,7 +271,8 @@ class Reader final : public AtspiReader {
   static TopWindow NamedWindow(const WindowAtPoint& w) {
     TopWindow t;
     std::uint64_t key = 1469598103934665603ull;
-    for (const std::uint64_t part : {std::uint64_t{w.pid}, std::uint64_t(std::uint32_t(w.width)), std::uint64_t(std::uint32_t(w.height))}) {
+    const std::uint64_t parts[] = {w.pid, static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height)};
+    for (const std::uint64_t part : parts) {
       key = (key ^ part) * 1099511628211ull;
     }
     t.client = static_cast<Window>(key | 1);
@@ -384,9 +385,9 @@ class Reader final : public AtspiReader {
           if (*child == here) {
             g_object_unref(*child);
           } else if (namedWindow_ && !windowCoordinates_ && !Showing(calls, *child)) {
-            // On Wayland Qt places a closed menu's items in the menu's own window, which has
-            // its origin where the window asked about has its own: the hit test answers with
-            // an item that does not show. The object asked is what lies there.
+            // On Wayland Qt places a closed menu's items in the menu's own window, whose
+            // coordinates start at 0, 0 as every window's do: over the menu bar its hit test
+            // answers with an item that does not show. The object asked is what lies there.
             g_object_unref(*child);
             break;
           } else {
