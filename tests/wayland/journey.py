@@ -320,7 +320,7 @@ def line_then_word(pointer, log, proc, f, origins):
             return False
         e = o.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
         return e.width > 20 and e.height > 20 and Atspi.Text.get_character_count(t) > 40
-    views = find(f[proc.pid][0], multi_line)
+    views = find(f[proc.pid][0], multi_line, limit=3000)
     if not views:
         return False, "no multi-line text showing"
     t = views[0].get_text_iface()
