@@ -147,7 +147,7 @@ def main():
     for other in ("notes.txt", "plans.txt"):
         with open(RUN + "/" + other, "w") as f:
             f.write(other + "\n")
-    qt = start("qt6", ["featherpad", RUN + "/notes.txt", RUN + "/plans.txt", RUN + "/lines.txt"])
+    qt = start("qt6", ["featherpad", RUN + "/lines.txt", RUN + "/notes.txt", RUN + "/plans.txt"])
     time.sleep(3)
     pointer = Pointer()
     ended = kwin.poll()
