@@ -19,6 +19,12 @@
 #   scripts/setup.sh linux-programs  the programs people use that ./run linux-programs reads:
 #                              GTK 4's widget factory, Mousepad, xfce4-terminal (also in the
 #                              linux group), LibreOffice Writer and Calc, Chromium, Firefox
+#   scripts/setup.sh wayland   the headless KDE Plasma (KWin) Wayland session the Wayland journeys run
+#                              on (Debian 13): kwin_wayland with its Breeze decorations (as Plasma
+#                              draws windows' frames: Qt then draws none of its own), qdbus6, Qt 6's Wayland platform, the
+#                              Wayland client library and KDE's protocols (the journeys' pointer
+#                              tool), GTK 4's widget factory and FeatherPad (Qt 6), without their
+#                              recommended packages
 #   scripts/setup.sh package   what the packages are made and checked with (zip; dpkg-dev, lintian,
 #                              desktop-file-utils; debootstrap for the clean root the .deb is tried in)
 # It prints one line per group it installs; apt's own output goes to build/logs/setup.log.
@@ -40,6 +46,8 @@ linux_lean=(pcmanfm libatk-adaptor)
 # quick ones every test run reads, and the large ones read on request (./run linux-programs).
 linux_programs=(x11-utils gtk-4-examples mousepad xfce4-terminal)
 linux_large_programs=(libreoffice-writer libreoffice-calc libreoffice-gtk3 chromium firefox-esr)
+wayland=(kwin-wayland kwin-style-breeze qdbus-qt6 qt6-wayland featherpad gtk-4-examples libwayland-dev libwayland-bin
+         plasma-wayland-protocols gcc libc6-dev pkg-config)
 package=(zip unzip dpkg-dev lintian desktop-file-utils debootstrap)
 
 # The release this machine runs (its code name), and the names only that release has.
@@ -75,6 +83,7 @@ purpose() {
     "Windows cross-compiler") echo "to build the Windows program" ;;
     Wine) echo "to run the Windows program's journeys under Wine" ;;
     "Linux program" | "Linux desktop icons") echo "to build the Linux program and run its checks on a headless desktop" ;;
+    "Wayland session") echo "to run the Linux program's journeys on a headless KDE Plasma Wayland desktop" ;;
     package) echo "to make and check the packages" ;;
     *) echo "for $1" ;;
   esac
@@ -166,6 +175,7 @@ for group in "$@"; do
       recommends=0 install "office and web programs" "${linux_large_programs[@]}"
       ;;
     package) install package "${package[@]}" ;;
+    wayland) recommends=0 install "Wayland session" "${wayland[@]}" ;;
     wine)
       if [ -n "$(missing "${wine[@]}" wine32:i386)" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         need_root "the Wine group"

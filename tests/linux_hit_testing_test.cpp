@@ -32,6 +32,29 @@ TEST(LinuxHitTesting, TheToolkitsOriginOnTheScreen) {
   EXPECT_EQ(ToolkitOrigin(false, {0, 0, 1332, 790}, {300, 200, 1342, 800}, nullptr), (Offset{}));
 }
 
+TEST(LinuxHitTesting, WhereAWindowsContentStartsInsideWhatTheCompositorNamed) {
+  struct Case {
+    Box frame, window;
+    Insets want;
+  } cases[] = {
+      // The compositor draws the frame (KWin with its decorations), or the toolkit draws its own
+      // and names its content (GTK 4): the top-level accessible is the window's content.
+      {{0, 0, 700, 500}, {162, 151, 700, 500}, {0, 0, 0, 0}},
+      // Qt drawing its own title bar and 3 px borders where the compositor draws none.
+      {{0, 0, 694, 467}, {290, 150, 700, 500}, {3, 3, 30, 3}},
+      // Only taller: a title bar alone.
+      {{0, 0, 700, 470}, {0, 0, 700, 500}, {0, 0, 30, 0}},
+      // Larger than the window (a toolkit late to tell its new size): no insets.
+      {{0, 0, 720, 520}, {0, 0, 700, 500}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Insets got = DecorationInsets(c.frame, c.window);
+    EXPECT_EQ((std::vector<int>{got.left, got.right, got.top, got.bottom}),
+              (std::vector<int>{c.want.left, c.want.right, c.want.top, c.want.bottom}))
+        << c.frame.width << "x" << c.frame.height << " in " << c.window.width << "x" << c.window.height;
+  }
+}
+
 TEST(LinuxHitTesting, TheChildAtThePointOfAContainerThatHidesItsChildren) {
   const Box unknown{-1, -1, -1, -1};
   // A notebook's tab list: the tabs' headers, and the showing page whose box is unknown.

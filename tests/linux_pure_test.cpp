@@ -17,6 +17,7 @@
 #include "platform/linux/pure/linux_reading.h"
 #include "platform/linux/pure/autostart_entry.h"
 #include "platform/linux/pure/clicks.h"
+#include "platform/linux/pure/kwin_report.h"
 #include "platform/linux/pure/lookup_wire.h"
 #include "platform/linux/pure/midi.h"
 #include "platform/linux/pure/panel_plan.h"
@@ -325,9 +326,67 @@ TEST(LinuxPanel, ThePlanHoldsEveryMenuItemAndButtonOfTheCommandTable) {
 
 // --- the accessibility helper's conversation -----------------------------------------------
 
+// Where the compositor alone knows the windows, the request names the window under the point:
+// its process and where its content lies on the screen.
+TEST(LinuxLookupWire, ARequestCarriesTheWindowTheCompositorNamed) {
+  const LookupRequest inWindow{8, 400, 300, WindowAtPoint{4321, 290, 150, 700, 500}};
+  EXPECT_EQ(EncodeRequest(inWindow), "8 400 300 w 4321 290 150 700 500");
+  EXPECT_EQ(DecodeRequest("8 400 300 w 4321 290 150 700 500"), inWindow);
+  // A window partly off the screen's left or top edge.
+  EXPECT_EQ(DecodeRequest("9 5 5 w 77 -20 -8 300 200"), (LookupRequest{9, 5, 5, WindowAtPoint{77, -20, -8, 300, 200}}));
+  for (const char* bad : {
+           "8 400 300 w 4321 290 150 700",       // a field short
+           "8 400 300 w 4321 290 150 700 500 1",  // a field over
+           "8 400 300 x 4321 290 150 700 500",    // not the window's mark
+           "8 400 300 w 0 290 150 700 500",       // no process
+           "8 400 300 w -5 290 150 700 500",      // a process below zero
+           "8 400 300 w 4321 290 150 0 500",      // no width
+           "8 400 300 w 4321 290 150 700 -1",     // a height below zero
+           "8 400 300 w 4321 290 150 700 5e2",    // no whole number
+       }) {
+    EXPECT_EQ(DecodeRequest(bad), std::nullopt) << bad;
+  }
+}
+
+// --- KDE Plasma's Wayland desktop: the session, and KWin's script's reports ----------------
+
+TEST(KWinPointer, TheSessionIsWaylandWhereItSaysSoOrTheUserDoes) {
+  struct Case {
+    const char *wayland, *sessionType, *forced;
+    bool wayland_session;
+  } cases[] = {
+      {"wayland-0", nullptr, nullptr, true},  {"wayland-0", "wayland", nullptr, true},
+      {nullptr, "wayland", nullptr, true},    // a session started without its display named yet
+      {"", "x11", nullptr, false},            {nullptr, nullptr, nullptr, false},
+      {nullptr, "tty", nullptr, false},       {nullptr, "x11", "wayland", true},
+      {"wayland-0", "wayland", "x11", false},  // the X11 side over XWayland, by choice
+      {"wayland-0", nullptr, "something", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWaylandSession(c.wayland, c.sessionType, c.forced), c.wayland_session)
+        << (c.wayland ? c.wayland : "-") << " " << (c.sessionType ? c.sessionType : "-") << " "
+        << (c.forced ? c.forced : "-");
+  }
+}
+
+TEST(KWinPointer, ReportsAreReadWithTheWindowUnderThePointerOrWithout) {
+  EXPECT_EQ(ParseKWinReport("639 399 1280 800 4321 290 150 700 500"),
+            (KWinReport{639, 399, 1280, 800, WindowAtPoint{4321, 290, 150, 700, 500}}));
+  EXPECT_EQ(ParseKWinReport("0 0 1280 800"), (KWinReport{0, 0, 1280, 800, std::nullopt}));
+  for (const char* bad : {"", "639 399 1280", "639 399 1280 800 4321 290 150 700", "639.5 399 1280 800",
+                          "639 399 -1 800", "639 399 1280 800 0 290 150 700 500", "639 399 1280 800 12 290 150 0 500",
+                          "639  399 1280 800"}) {
+    EXPECT_EQ(ParseKWinReport(bad), std::nullopt) << bad;
+  }
+  // The script calls back the bus name it was made for, and nothing but a bus name gets in.
+  const std::string script = KWinPointerScript(":1.42\"); ");
+  EXPECT_NE(script.find("callDBus(\":1.42\", \"/org/orvella/Pointer\""), std::string::npos) << script;
+  EXPECT_NE(script.find("workspace.cursorPosChanged.connect"), std::string::npos);
+}
+
 TEST(LinuxLookupWire, RequestsAndAnswersSurviveTheLineWhateverTheyHold) {
-  EXPECT_EQ(EncodeRequest({7, -3, 1200}), "7 -3 1200");
-  EXPECT_EQ(DecodeRequest("7 -3 1200"), (LookupRequest{7, -3, 1200}));
+  EXPECT_EQ(EncodeRequest({7, -3, 1200, std::nullopt}), "7 -3 1200");
+  EXPECT_EQ(DecodeRequest("7 -3 1200"), (LookupRequest{7, -3, 1200, std::nullopt}));
   for (const char* bad : {"", "7 3", "7 3 4 5", "x 3 4", "7 3 4a", "-1 3 4", "7  3 4"}) {
     EXPECT_EQ(DecodeRequest(bad), std::nullopt) << bad;
   }

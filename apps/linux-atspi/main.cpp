@@ -1,5 +1,6 @@
 // orvella-atspi: the accessibility helper of the Linux program. It reads "SEQ X Y" lines on
-// its standard input and answers each with the object at that screen point, one line on its
+// its standard input (on Wayland with the window under the point after them) and answers each
+// with the object at that screen point, one line on its
 // standard output (see platform/linux/pure/lookup_wire.h). It runs as a process of its own
 // so that an application that does not answer holds up the helper and never the program.
 #include <X11/Xatom.h>
@@ -53,7 +54,7 @@ gboolean OnInput(gint fd, GIOCondition, gpointer data) {
   for (const auto& line : h->lines.TakeLines()) {
     const auto request = orv::lin::DecodeRequest(line);
     if (!request) continue;
-    auto answer = h->reader->At(request->x, request->y);
+    auto answer = h->reader->At(request->x, request->y, request->window);
     answer.seq = request->seq;
     if (!WriteLine(orv::lin::EncodeAnswer(answer))) {
       g_main_loop_quit(h->loop);
@@ -134,7 +135,12 @@ int main(int argc, char** argv) {
   }
   Helper h;
   std::string error;
-  h.reader = orv::lin::AtspiReader::Open({}, &error);
+  // Without an X display (a Wayland session without XWayland) the program names the window
+  // under each point itself.
+  orv::lin::AtspiReaderOptions options;
+  const char* display = std::getenv("DISPLAY");
+  options.withoutX = !display || !*display;
+  h.reader = orv::lin::AtspiReader::Open(options, &error);
   if (!h.reader) {
     std::fprintf(stderr, "orvella-atspi: %s\n", error.c_str());
     return 1;

@@ -112,7 +112,7 @@ mkdir -p "$run/home/.config" "$run/home/.local/share" "$run/home/.local/state" "
 chmod 700 "$run/xdg"
 export HOME=$run/home XDG_RUNTIME_DIR=$run/xdg XDG_CONFIG_HOME=$run/home/.config
 export XDG_DATA_HOME=$run/home/.local/share XDG_STATE_HOME=$run/home/.local/state XDG_CACHE_HOME=$run/home/.cache
-unset NO_AT_BRIDGE SPEECHD_ADDRESS PULSE_SERVER SESSION_MANAGER
+unset NO_AT_BRIDGE SPEECHD_ADDRESS PULSE_SERVER SESSION_MANAGER WAYLAND_DISPLAY XDG_SESSION_TYPE ORVELLA_SESSION
 
 # 1. A display no one else uses: Xvfb picks a free number and tells it on fd 3.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$run/display" >"$run/logs/xvfb.log" 2>&1 &

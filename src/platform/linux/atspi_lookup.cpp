@@ -57,7 +57,9 @@ class HelperLookup final : public AccessibleLookup {
     return "";
   }
 
-  std::optional<AccessibleAtPoint> At(std::int32_t x, std::int32_t y) override {
+  using AccessibleLookup::At;
+  std::optional<AccessibleAtPoint> At(std::int32_t x, std::int32_t y,
+                                      const std::optional<WindowAtPoint>& window) override {
     if (pid_ == 0 && !Relaunch()) return std::nullopt;
     if (busy_) {
       if (auto late = Collect(std::chrono::milliseconds(0))) {
@@ -71,7 +73,7 @@ class HelperLookup final : public AccessibleLookup {
         return std::nullopt;
       }
     }
-    const LookupRequest request{++seq_, x, y};
+    const LookupRequest request{++seq_, x, y, window};
     const std::string line = EncodeRequest(request) + "\n";
     if (send(sock_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
       Stop();

@@ -37,7 +37,10 @@ class AccessibleLookup {
   static std::unique_ptr<AccessibleLookup> Start(const LookupOptions& options, std::string* error);
   virtual ~AccessibleLookup() = default;
   // The object at the point, or nullopt when no answer came within the bound.
-  virtual std::optional<AccessibleAtPoint> At(std::int32_t x, std::int32_t y) = 0;
+  virtual std::optional<AccessibleAtPoint> At(std::int32_t x, std::int32_t y) { return At(x, y, std::nullopt); }
+  // The same in the window named (Wayland, where the compositor alone knows the windows).
+  virtual std::optional<AccessibleAtPoint> At(std::int32_t x, std::int32_t y,
+                                              const std::optional<WindowAtPoint>& window) = 0;
   // The helper's process id (0 when none runs).
   virtual int HelperPid() const = 0;
   // Why nothing can be read, in words a user can act on ("" while the helper reads): there is

@@ -22,8 +22,29 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 namespace reader {
 
-void Reader::Lookup(AccessibleAtPoint& a) {
-  const auto top = windows_.At(a.x, a.y);
+// The window a compositor named (Wayland): every toolkit answers there in its window's
+// coordinates, measured from the window's content. It is known by its process and its size,
+// so that the top-level accessible found for it is found again while it stays as it is.
+TopWindow Reader::NamedWindow(const WindowAtPoint& w) {
+  TopWindow t;
+  std::uint64_t key = 1469598103934665603ull;
+  const std::uint64_t parts[] = {w.pid, static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height)};
+  for (const std::uint64_t part : parts) {
+    key = (key ^ part) * 1099511628211ull;
+  }
+  t.client = static_cast<Window>(key | 1);
+  t.pid = w.pid;
+  t.x = w.x;
+  t.y = w.y;
+  t.width = w.width;
+  t.height = w.height;
+  t.insetsKnown = true;
+  return t;
+}
+
+void Reader::Lookup(AccessibleAtPoint& a, const std::optional<WindowAtPoint>& window) {
+  namedWindow_ = window.has_value();
+  const auto top = window ? std::optional<TopWindow>(NamedWindow(*window)) : windows_.At(a.x, a.y);
   if (!top) {
     a.status = LookupStatus::NoWindow;
     return;
@@ -118,15 +139,18 @@ void Reader::Finish(const Calls& calls, AccessibleAtPoint& a) {
 }  // namespace reader
 
 std::unique_ptr<AtspiReader> AtspiReader::Open(const AtspiReaderOptions& options, std::string* error) {
-  Display* d = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
-  if (!d) {
-    if (error) *error = "cannot open the X display";
-    return nullptr;
+  Display* d = nullptr;
+  if (!options.withoutX) {
+    d = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
+    if (!d) {
+      if (error) *error = "cannot open the X display";
+      return nullptr;
+    }
+    XSetErrorHandler(IgnoreXErrors);
   }
-  XSetErrorHandler(IgnoreXErrors);
   if (atspi_init() < 0) {
     if (error) *error = "the accessibility bus cannot be reached";
-    XCloseDisplay(d);
+    if (d) XCloseDisplay(d);
     return nullptr;
   }
   atspi_set_timeout(options.callTimeoutMs, options.callTimeoutMs);

@@ -18,12 +18,15 @@
 // Every AT-SPI call has a short time-out (atspi_set_timeout); when an application does not
 // answer, the lookup ends at once, and for a second afterwards lookups in that application
 // are answered "unanswered" without asking it again.
-// Emulated: nothing. Lacks: the parts of a scroll bar (GTK and Qt expose none: the value
+// On Wayland the program names the window under the point (the compositor alone knows it):
+// its process, and where its content lies; every toolkit is asked there in its window's
+// coordinates. Emulated: nothing. Lacks: the parts of a scroll bar (GTK and Qt expose none: the value
 // stands for them); the lines of Qt 5's multi-line texts (its character boxes all lie on the
 // first line, so no line is claimed).
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/linux/pure/lookup_wire.h"
@@ -34,6 +37,7 @@ struct AtspiReaderOptions {
   std::string display;     // "" = $DISPLAY
   int callTimeoutMs = 200; // each AT-SPI call
   int hungBackoffMs = 1000;
+  bool withoutX = false;   // Wayland: no X display; each request names the window at its point
 };
 
 class AtspiReader {
@@ -41,7 +45,9 @@ class AtspiReader {
   // nullptr with the reason in *error without an X display or an accessibility bus.
   static std::unique_ptr<AtspiReader> Open(const AtspiReaderOptions& options, std::string* error);
   virtual ~AtspiReader() = default;
-  virtual AccessibleAtPoint At(std::int32_t x, std::int32_t y) = 0;
+  // The object at a screen point; in the window named, when the request names one (Wayland).
+  virtual AccessibleAtPoint At(std::int32_t x, std::int32_t y, const std::optional<WindowAtPoint>& window) = 0;
+  AccessibleAtPoint At(std::int32_t x, std::int32_t y) { return At(x, y, std::nullopt); }
 };
 
 }  // namespace orv::lin

@@ -40,12 +40,12 @@ class Reader final : public AtspiReader {
     for (auto& [pid, app] : apps_) g_object_unref(app);
   }
 
-  AccessibleAtPoint At(std::int32_t x, std::int32_t y) override {
+  AccessibleAtPoint At(std::int32_t x, std::int32_t y, const std::optional<WindowAtPoint>& window) override {
     const auto t0 = Clock::now();
     AccessibleAtPoint a;
     a.x = x;
     a.y = y;
-    Lookup(a);
+    Lookup(a, window);
     a.helperMicroseconds = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count());
     return a;
@@ -53,7 +53,9 @@ class Reader final : public AtspiReader {
 
  private:
   // atspi_reader.cpp
-  void Lookup(AccessibleAtPoint& a);
+  void Lookup(AccessibleAtPoint& a, const std::optional<WindowAtPoint>& window);
+  // The window a compositor named (Wayland), as a window of the reader's own.
+  static TopWindow NamedWindow(const WindowAtPoint& w);
   void Finish(const Calls& calls, AccessibleAtPoint& a);
 
   // atspi_walk.cpp
@@ -145,7 +147,10 @@ class Reader final : public AtspiReader {
 
   // The coordinates to ask in: GTK 4 answers some questions in screen coordinates with an
   // error (a character's box), and means its window's by either.
-  AtspiCoordType Coords() const { return windowCoordinates_ ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN; }
+  AtspiCoordType Coords() const { return AskInWindow() ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN; }
+  // GTK 4 answers in its window's coordinates everywhere, and every toolkit does in a window
+  // the request named (Wayland).
+  bool AskInWindow() const { return windowCoordinates_ || namedWindow_; }
 
   // A screen point in the coordinates the application answers in, and back.
   int AskX(int x) const { return x - origin_.dx; }
@@ -154,6 +159,14 @@ class Reader final : public AtspiReader {
     r.x += origin_.dx;
     r.y += origin_.dy;
     return r;
+  }
+
+  bool Showing(Calls& calls, AtspiAccessible* obj) {
+    auto states = calls.Try([&](GError**) { return atspi_accessible_get_state_set(obj); });
+    if (!states || !*states) return true;
+    const bool showing = atspi_state_set_contains(*states, ATSPI_STATE_SHOWING);
+    g_object_unref(*states);
+    return showing;
   }
 
   std::optional<AtspiRole> Role(Calls& calls, AtspiAccessible* obj) {
@@ -200,7 +213,9 @@ class Reader final : public AtspiReader {
   std::map<Window, KnownFrame> frames_;          // the top-level accessible of each X window seen
   std::map<std::uint32_t, bool> toolkits_;       // by process: answers in window coordinates
   std::map<std::uint32_t, std::string> appNames_;  // by process: the application's name
-  bool windowCoordinates_ = false;               // this lookup's application does
+  bool windowCoordinates_ = false;               // this lookup's application answers in its window's
+                                                 // coordinates of itself (GTK 4)
+  bool namedWindow_ = false;                     // this lookup's window was named in the request
   Offset origin_;                                // this lookup's application's origin on the screen
   // The children whose boxes one lookup may ask for (each a call or two): a window of
   // hundreds of objects costs no more than the bound.

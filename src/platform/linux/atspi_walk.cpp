@@ -106,8 +106,13 @@ bool Reader::WindowCoordinates(Calls& calls, AtspiAccessible* app, std::uint32_t
 }
 
 Offset Reader::OriginFor(const AtspiRect& frame, const TopWindow& top) const {
+  if (namedWindow_) {
+    const Insets decoration =
+        DecorationInsets({frame.x, frame.y, frame.width, frame.height}, {top.x, top.y, top.width, top.height});
+    return {top.x + decoration.left - frame.x, top.y + decoration.top - frame.y};
+  }
   const Insets insets{top.insetLeft, top.insetRight, top.insetTop, top.insetBottom};
-  return ToolkitOrigin(windowCoordinates_, {frame.x, frame.y, frame.width, frame.height},
+  return ToolkitOrigin(AskInWindow(), {frame.x, frame.y, frame.width, frame.height},
                        {top.x, top.y, top.width, top.height}, top.insetsKnown ? &insets : nullptr);
 }
 
@@ -148,7 +153,7 @@ AtspiAccessible* Reader::TopLevel(Calls& calls, AtspiAccessible* app, const TopW
         const bool holds = x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
         if (holds) {
           if (!byExtents && ((r.x == top.x && r.y == top.y && r.width == top.width && r.height == top.height) ||
-                             (windowCoordinates_ && r.width <= top.width &&
+                             (AskInWindow() && r.width <= top.width &&
                               r.height <= top.height && r.width >= top.width - 2 * kBorderMost &&
                               r.height >= top.height - 2 * kBorderMost))) {
             byExtents = frame;
@@ -199,6 +204,12 @@ void Reader::Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, i
       if (child && *child) {
         if (*child == here) {
           g_object_unref(*child);
+        } else if (namedWindow_ && !windowCoordinates_ && !Showing(calls, *child)) {
+          // On Wayland Qt places a closed menu's items in the menu's own window, whose
+          // coordinates start at 0, 0 as every window's do: over the menu bar its hit test
+          // answers with an item that does not show. The object asked is what lies there.
+          g_object_unref(*child);
+          break;
         } else {
           next = *child;
         }

@@ -10,6 +10,7 @@
 namespace orv::lin::reader {
 
 std::optional<TopWindow> X11Windows::At(int x, int y) {
+  if (!d_) return std::nullopt;
   Window w = root_, withPid = 0;
   for (int depth = 0; depth < 32; ++depth) {
     Window child = 0;

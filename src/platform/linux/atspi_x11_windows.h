@@ -25,7 +25,10 @@ struct TopWindow {
 
 class X11Windows {
  public:
-  explicit X11Windows(Display* d) : d_(d), root_(DefaultRootWindow(d)) {
+  // Without a display (Wayland, where the program names the window under each point) it
+  // knows no window.
+  explicit X11Windows(Display* d) : d_(d), root_(d ? DefaultRootWindow(d) : 0) {
+    if (!d_) return;
     wmState_ = XInternAtom(d_, "WM_STATE", False);
     netWmPid_ = XInternAtom(d_, "_NET_WM_PID", False);
     netWmName_ = XInternAtom(d_, "_NET_WM_NAME", False);
@@ -33,7 +36,9 @@ class X11Windows {
     gtkFrameExtents_ = XInternAtom(d_, "_GTK_FRAME_EXTENTS", False);
     utf8_ = XInternAtom(d_, "UTF8_STRING", False);
   }
-  ~X11Windows() { XCloseDisplay(d_); }
+  ~X11Windows() {
+    if (d_) XCloseDisplay(d_);
+  }
 
   // The topmost client window at the point: down from the root through the mapped children
   // that hold the point, to the first window a window manager marked with WM_STATE (without a

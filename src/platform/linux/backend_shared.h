@@ -32,6 +32,7 @@
 #include "platform/linux/pure/linux_reading.h"
 #include "platform/linux/pure/speech_scales.h"
 #include "platform/linux/speechd_voice.h"
+#include "platform/linux/wayland/kwin_pointer.h"
 #include "platform/linux/x11_clicks.h"
 #include "platform/linux/x11_input.h"
 #include "platform/linux/xdg_files.h"
@@ -68,6 +69,12 @@ struct Shared {
   SpeechdEngineVoice* voice = nullptr;
   std::string toldProblem;
   std::unique_ptr<PointerAndKeys> input;
+  // On KDE Plasma's Wayland desktop: the same object as `input`, which also names the window
+  // under the pointer; nullptr on X11.
+  KWinPointer* kwin = nullptr;
+  // What this desktop does not let the program hear, said once ("" when nothing is missing).
+  std::string missingFeatures;
+  bool toldMissingFeatures = false;
   std::unique_ptr<AccessibleLookup> lookup;
   std::string lookupError;
   std::optional<ProgramFiles> files;

@@ -132,6 +132,11 @@ class GtkToolkit final : public Toolkit {
   Hwnd PanelWindow() override { return panel_ ? panel_->XWindow() : 0; }
   void EnableClickHook() override {
     if (clicks_) return;
+    if (s_.kwin) {
+      // Wayland gives clicks to no program but the one clicked (said once: missingFeatures).
+      s_.log.Record({{"ev", "click_hook"}, {"on", false}, {"why", "wayland"}});
+      return;
+    }
     std::string error;
     clicks_ = ClickWatcher::Open("", &error);
     s_.log.Record({{"ev", "click_hook"}, {"on", clicks_ != nullptr}});
@@ -165,6 +170,7 @@ class GtkToolkit final : public Toolkit {
     std::string folder = runtime && runtime[0] == '/' ? runtime : orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::State);
     if (folder.empty() || !MakeFolders(folder)) return true;
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (s_.kwin && std::getenv("WAYLAND_DISPLAY")) display = std::getenv("WAYLAND_DISPLAY");
     for (char& c : display) {
       if (c == '/') c = '_';
     }
@@ -257,6 +263,7 @@ class GtkToolkit final : public Toolkit {
     ++t->s_.tick;
     if (t->sink_) t->sink_->OnTimer();
     t->TellProblem();
+    t->TellMissingFeatures();
     return G_SOURCE_REMOVE;
   }
   // A part the program needs that is missing (nothing can be read from the screen) is told
@@ -273,6 +280,15 @@ class GtkToolkit final : public Toolkit {
     s_.log.Record({{"ev", "missing_part"}, {"text", said}});
     std::fprintf(stderr, "orvella: %s\n", said.c_str());
     if (s_.voice) s_.voice->Speak(said, kAsync);
+  }
+  // What the desktop does not let the program hear, said once, when the program has its voice;
+  // everything else goes on.
+  void TellMissingFeatures() {
+    if (s_.toldMissingFeatures || s_.missingFeatures.empty() || !s_.voice) return;
+    s_.toldMissingFeatures = true;
+    s_.log.Record({{"ev", "missing_part"}, {"text", s_.missingFeatures}});
+    std::fprintf(stderr, "orvella: %s\n", s_.missingFeatures.c_str());
+    s_.voice->Speak(s_.missingFeatures, kAsync);
   }
   static gboolean OnInputReadable(gint, GIOCondition, gpointer self) {
     auto* t = static_cast<GtkToolkit*>(self);

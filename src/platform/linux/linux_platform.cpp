@@ -1,5 +1,7 @@
 #include "platform/linux/linux_platform.h"
 
+#include <chrono>
+
 #include "platform/linux/backend_files.h"
 #include "platform/linux/backend_input.h"
 #include "platform/linux/backend_media.h"
@@ -21,6 +23,7 @@ class LinuxBackend final : public Backend {
       : input_(s_),
         reading_([this](Point p) -> std::optional<AccessibleAtPoint> {
           if (!s_.lookup) return std::nullopt;
+          if (s_.kwin) return s_.lookup->At(p.x, p.y, s_.kwin->WindowAt(p.x, p.y));
           return s_.lookup->At(p.x, p.y);
         }),
         media_(s_), engines_(s_, [this] { toolkit_.PumpMessages(); }),
@@ -30,7 +33,32 @@ class LinuxBackend final : public Backend {
   bool Init(const BackendOptions& options, std::string* error) {
     s_.options = options;
     if (!options.logPath.empty() && !s_.log.Open(options.logPath, error)) return false;
-    s_.input = PointerAndKeys::Open("", error);
+    std::unique_ptr<KWinPointer> kwin;
+    if (WaylandSession()) {
+      // KDE Plasma's Wayland desktop: the pointer and the window under it from KWin. On
+      // another Wayland desktop, XWayland's windows through X11 where it gives an X display.
+      std::string why;
+      kwin = KWinPointer::Open(&why);
+      const char* display = std::getenv("DISPLAY");
+      if (!kwin && !(display && *display)) {
+        if (error) {
+          *error = "on this Wayland desktop the pointer cannot be followed (" + why +
+                   "); Orvella follows it on KDE Plasma (KWin) and in X11 sessions";
+        }
+        return false;
+      }
+      if (!kwin) std::fprintf(stderr, "orvella: %s; only XWayland's windows can be followed\n", why.c_str());
+    }
+    if (kwin) {
+      s_.kwin = kwin.get();
+      s_.input = std::move(kwin);
+      s_.missingFeatures =
+          "On this Wayland desktop Orvella cannot hear mouse clicks, Ctrl or Shift: click words, the Ctrl and Shift "
+          "announcements and spelling are missing. The pointer's tones and the reading of what lies under it go on. "
+          "For all of them, log in to an X11 session (Plasma (X11)).";
+    } else {
+      s_.input = PointerAndKeys::Open("", error);
+    }
     if (!s_.input) return false;
     s_.files = ProgramFiles::FromEnvironment();
     if (!s_.files) {
@@ -45,7 +73,8 @@ class LinuxBackend final : public Backend {
       s_.lookup = AccessibleLookup::Start(lookup, &s_.lookupError);
     }
     if (!s_.lookup) std::fprintf(stderr, "orvella: nothing under the pointer can be read: %s\n", s_.lookupError.c_str());
-    s_.log.Record({{"ev", "start"}, {"helper", lookup.helperPath}, {"helper_pid", s_.lookup ? s_.lookup->HelperPid() : 0},
+    s_.log.Record({{"ev", "start"}, {"session", s_.kwin ? "wayland-kwin" : "x11"},
+                   {"mono", std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()}, {"helper", lookup.helperPath}, {"helper_pid", s_.lookup ? s_.lookup->HelperPid() : 0},
                    {"config", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::Config)},
                    {"state", orv::lin::ProgramFolder(s_.files->Dirs(), FilePlace::State)}});
     // The end of the session, or a polite request to end: as when the panel is closed.

@@ -36,6 +36,16 @@ Offset ToolkitOrigin(bool windowCoordinates, const Box& frame, const Box& window
   return {window.x + left - frame.x, window.y + top - frame.y};
 }
 
+Insets DecorationInsets(const Box& frame, const Box& window) {
+  if (frame.width >= window.width && frame.height >= window.height) return {};
+  Insets in;
+  in.left = std::max(0, (window.width - frame.width) / 2);
+  in.right = in.left;
+  in.bottom = std::min(in.left, std::max(0, window.height - frame.height));
+  in.top = std::max(0, window.height - frame.height - in.bottom);
+  return in;
+}
+
 int ChildAtPoint(const std::vector<ChildBox>& children, std::int32_t x, std::int32_t y, bool intoUnknown) {
   int best = -1, unknown = -1;
   long long bestArea = 0;

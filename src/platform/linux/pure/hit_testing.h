@@ -36,6 +36,13 @@ struct Insets {
 bool AnswersInWindowCoordinates(const std::string& toolkitName, const std::string& toolkitVersion);
 Offset ToolkitOrigin(bool windowCoordinates, const Box& frame, const Box& window, const Insets* insets);
 
+// On Wayland the compositor names where a window's content lies (KWin's client geometry: inside
+// the frame KWin draws, outside the shadows a toolkit draws): a top-level accessible of that
+// size starts there. One that is smaller lies inside decorations the toolkit draws itself
+// (Qt where the compositor draws none): even borders on the left, right and bottom, and the
+// rest above it, its title bar.
+Insets DecorationInsets(const Box& frame, const Box& window);
+
 // The child of a container at a point, for containers whose hit test answers with the
 // container itself (a notebook's page tab list, a scrolled window, a viewport, a page tab
 // whose box is unknown): among the showing children, the smallest whose box holds the point;

@@ -216,14 +216,30 @@ const char* LookupStatusName(LookupStatus status) { return kStatusNames[static_c
 const char* ObjectKindName(ObjectKind kind) { return kKindNames[static_cast<int>(kind)]; }
 
 std::string EncodeRequest(const LookupRequest& r) {
-  return std::to_string(r.seq) + " " + std::to_string(r.x) + " " + std::to_string(r.y);
+  std::string line = std::to_string(r.seq) + " " + std::to_string(r.x) + " " + std::to_string(r.y);
+  if (r.window) {
+    const WindowAtPoint& w = *r.window;
+    line += " w " + std::to_string(w.pid) + " " + std::to_string(w.x) + " " + std::to_string(w.y) + " " +
+            std::to_string(w.width) + " " + std::to_string(w.height);
+  }
+  return line;
 }
 
 std::optional<LookupRequest> DecodeRequest(const std::string& line) {
   const auto f = Split(line, ' ');
   LookupRequest r;
-  if (f.size() != 3 || !ParseNumber(f[0], r.seq) || !ParseNumber(f[1], r.x) || !ParseNumber(f[2], r.y)) {
+  if ((f.size() != 3 && f.size() != 9) || !ParseNumber(f[0], r.seq) || !ParseNumber(f[1], r.x) ||
+      !ParseNumber(f[2], r.y)) {
     return std::nullopt;
+  }
+  if (f.size() == 9) {
+    WindowAtPoint w;
+    // A window without a process or without an area can hold no point.
+    if (f[3] != "w" || !ParseNumber(f[4], w.pid) || !ParseNumber(f[5], w.x) || !ParseNumber(f[6], w.y) ||
+        !ParseNumber(f[7], w.width) || !ParseNumber(f[8], w.height) || w.pid == 0 || w.width <= 0 || w.height <= 0) {
+      return std::nullopt;
+    }
+    r.window = w;
   }
   return r;
 }

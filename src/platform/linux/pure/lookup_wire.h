@@ -2,7 +2,11 @@
 //
 // The helper asks AT-SPI in a process of its own, so that an application that hangs or
 // answers slowly can hold up the helper but never the program. A request is
-// "SEQ X Y" (the sequence number and a screen point); the answer is one line of
+// "SEQ X Y" (the sequence number and a screen point), or, where the program knows the window
+// under the point and the helper cannot ask for it (Wayland, where the compositor alone knows
+// the windows), "SEQ X Y w PID WX WY WW WH": the point on the screen and the window of process
+// PID whose content lies at (WX, WY) on the screen, WW by WH pixels, so that the application is
+// asked in its window's coordinates. The answer is one line of
 // tab-separated fields, the sequence number first, in which a backslash, a tab, a line
 // feed and a carriage return are written \\, \t, \n and \r. The first fifteen fields
 // are fixed; after them come "key=value" fields, each only when it says more than its
@@ -17,10 +21,19 @@
 
 namespace orv::lin {
 
+// The window under a point as the compositor knows it: its process and where its content lies
+// on the screen.
+struct WindowAtPoint {
+  std::uint32_t pid = 0;
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowAtPoint&) const = default;
+};
+
 struct LookupRequest {
   std::uint64_t seq = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
+  std::optional<WindowAtPoint> window;  // nothing: the helper finds the window itself (X11)
   bool operator==(const LookupRequest&) const = default;
 };
 
