@@ -66,6 +66,11 @@ class Reader final : public AtspiReader {
   Offset OriginFor(const AtspiRect& frame, const TopWindow& top) const;
   std::optional<AtspiRect> RawExtents(Calls& calls, AtspiAccessible* obj, bool errorEnds = true);
   void Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y);
+  AtspiAccessible* SiblingOver(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y);
+  AtspiAccessible* EmbeddedChildAt(Calls& calls, AtspiAccessible* holder, int x, int y,
+                                   std::optional<AtspiRect>& shownHere);
+  void FollowMisplacedPane(Calls& calls, AtspiAccessible* holder, AtspiAccessible* child,
+                           std::optional<AtspiRect>& shownHere);
   AtspiAccessible* ButtonAround(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
   AtspiAccessible* HolderOfStaticText(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
   static bool HidesChildren(AtspiRole r);

@@ -188,6 +188,8 @@ AtspiAccessible* Reader::TopLevel(Calls& calls, AtspiAccessible* app, const TopW
 // point, by the toolkit's own hit test; where a container that hides its children from hit
 // testing answers with itself or with nothing, by the boxes of its showing children.
 void Reader::Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y) {
+  std::optional<AtspiRect> shownHere;
+  bool lookedBeside = false;
   for (int depth = 0; depth < 64 && !calls.failed(); ++depth) {
     AtspiAccessible* here = path.back();
     AtspiAccessible* next = nullptr;
@@ -209,9 +211,86 @@ void Reader::Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, i
     if (!next && !calls.failed()) {
       next = windowCoordinates_ ? ChildByBoxes(calls, here, x, y, true) : HiddenChildAt(calls, here, x, y);
     }
+    // Inside a pane that LibreOffice misplaces, the toolkit's own widget embedded there is
+    // hit tested by neither: it is found by its box, where it shows.
+    if (!next && !calls.failed() && !windowCoordinates_ && origin_ != Offset{}) {
+      next = EmbeddedChildAt(calls, here, x, y, shownHere);
+    }
+    // A panel that holds the point but none of whose children does: the hit test may have
+    // gone past a smaller object over it (Chromium answers over its own title bar buttons
+    // with the page's view, whose box reaches under them): once a lookup, the panel's parent
+    // is asked for the smallest of its children there.
+    if (!next && !calls.failed() && !windowCoordinates_ && !lookedBeside && path.size() > 1 &&
+        Role(calls, here) == ATSPI_ROLE_PANEL) {
+      lookedBeside = true;
+      next = SiblingOver(calls, path, x, y);
+      if (next) shownHere.reset();
+    }
     if (!next) break;
+    if (!windowCoordinates_) FollowMisplacedPane(calls, path.back(), next, shownHere);
     path.push_back(next);
   }
+}
+
+// A smaller child of the last object's parent that holds the point (the object itself holds
+// it too): the last object on the way down is replaced by its parent, and that child is
+// returned. nullptr when the object is the smallest there.
+AtspiAccessible* Reader::SiblingOver(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y) {
+  AtspiAccessible* here = path.back();
+  auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(here, e); });
+  if (!parent || !*parent) return nullptr;
+  Children c = ChildrenWithBoxes(calls, *parent);
+  const int holding = calls.failed() ? -1 : ChildAtPoint(c.boxes, x, y, false);
+  if (holding < 0 || c.objects[static_cast<std::size_t>(holding)] == here) {
+    g_object_unref(*parent);
+    return nullptr;
+  }
+  g_object_unref(here);
+  path.back() = *parent;
+  return c.Take(holding);
+}
+
+// Where the content of a pane that LibreOffice misplaces shows (pure/hit_testing): on the
+// way down from `holder` to `child`, the offset by which what lies below is asked and placed.
+// `shownHere` holds where the holder shows when it is known, and is left holding the child's.
+void Reader::FollowMisplacedPane(Calls& calls, AtspiAccessible* holder, AtspiAccessible* child,
+                                 std::optional<AtspiRect>& shownHere) {
+  const bool rootPane = Role(calls, child) == ATSPI_ROLE_ROOT_PANE;
+  if (!rootPane && origin_ == Offset{}) {
+    shownHere.reset();
+    return;
+  }
+  if (!shownHere) shownHere = Extents(calls, holder);
+  const auto reported = RawExtents(calls, child, false);
+  if (!shownHere || !reported) {
+    shownHere.reset();
+    return;
+  }
+  const AtspiRect& h = *shownHere;
+  const AtspiRect& c = *reported;
+  origin_ = PaneOffset({h.x, h.y, h.width, h.height}, {c.x, c.y, c.width, c.height}, rootPane, origin_);
+  shownHere = OnScreen(c);
+}
+
+// The child of an object inside a misplaced pane that reports the very box its holder shows
+// at (a widget of the toolkit's own, which reports where it shows) and holds the point.
+AtspiAccessible* Reader::EmbeddedChildAt(Calls& calls, AtspiAccessible* holder, int x, int y,
+                                         std::optional<AtspiRect>& shownHere) {
+  if (!shownHere) shownHere = Extents(calls, holder);
+  if (!shownHere) return nullptr;
+  const Box shown{shownHere->x, shownHere->y, shownHere->width, shownHere->height};
+  if (!orv::lin::Holds(shown, x, y)) return nullptr;
+  const gint n = calls.Try([&](GError** e) { return atspi_accessible_get_child_count(holder, e); }).value_or(0);
+  for (gint i = 0; i < n && i < 8 && !calls.failed() && boxBudget_ > 0; ++i, --boxBudget_) {
+    auto child = calls.Try([&](GError** e) { return atspi_accessible_get_child_at_index(holder, i, e); });
+    if (!child || !*child) continue;
+    if (const auto r = RawExtents(calls, *child, false);
+        r && PaneOffset(shown, {r->x, r->y, r->width, r->height}, false, origin_) == Offset{}) {
+      return *child;
+    }
+    g_object_unref(*child);
+  }
+  return nullptr;
 }
 
 // GTK 4's hit test goes on into a button's parts (its label, its indicator, its icon): the
