@@ -915,6 +915,14 @@ def box(o):
     return e.x, e.y, e.width, e.height
 
 
+def window_box(o):
+    """The box in its window's coordinates, which GTK 4 answers in (GTK 4.18 answers every
+    box in screen coordinates at 0, 0; GTK 4.8 either way in its window's)."""
+    Atspi = atspi()
+    e = o.get_extents(Atspi.CoordType.WINDOW)
+    return e.x, e.y, e.width, e.height
+
+
 def middle(o, dx=None, dy=None):
     x, y, w, h = box(o)
     return x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy)
@@ -1294,7 +1302,7 @@ def shown_objects(prog, pred, limit):
                     return
                 x, y, w, h = box(o)
                 if holder is not None and w > 0 and h > 0 and (w, h) == holder[2:]:
-                    if o.get_role_name() == "root pane" and (x, y) != holder[:2]:
+                    if role_word(o.get_role()) == "root pane" and (x, y) != holder[:2]:
                         dx, dy = holder[0] - x, holder[1] - y
                     elif (dx, dy) != (0, 0) and (x, y) == holder[:2]:
                         dx = dy = 0
@@ -1324,7 +1332,7 @@ def score_points(prog, limit=60, roles=SCORED_ROLES):
     it shows, and what should be heard there."""
     Atspi = atspi()
     points = []
-    for o, dx, dy in shown_objects(prog, lambda o: o.get_role_name() in roles, 400):
+    for o, dx, dy in shown_objects(prog, lambda o: role_word(o.get_role()) in roles, 400):
         try:
             x, y, w, h = box(o)
         except Exception:
@@ -1338,7 +1346,7 @@ def score_points(prog, limit=60, roles=SCORED_ROLES):
         x, y = x + dx, y + dy
         if w < 6 or h < 6 or not (0 <= x and 0 <= y and x + w <= 1600 and y + h <= 1200):
             continue
-        role = o.get_role_name()
+        role = role_word(o.get_role())
         want = {"kind": roles[role]}
         point = (x + w // 2, y + h // 2)
         if roles[role] == "text":
@@ -1615,7 +1623,7 @@ class Gtk4Program(Program):
 
     def showing(self):
         a = self.app()
-        return bool(a and a.get_child_count() and box(a.get_child_at_index(0))[2] > 0)
+        return bool(a and a.get_child_count() and window_box(a.get_child_at_index(0))[2] > 0)
 
     def objects(self, pred, limit=400):
         """Objects with a box of their own (window coordinates), depth first."""
@@ -1636,7 +1644,7 @@ class Gtk4Program(Program):
                 if c is None:
                     continue
                 try:
-                    b = box(c)
+                    b = window_box(c)
                 except Exception:
                     b = None  # no box of its own (a stack's page): looked into
                 if b is not None and (b[2] <= 0 or b[3] <= 0):
@@ -1668,16 +1676,16 @@ def gtk4_points(wf):
     subprocess.run(["xdotool", "windowsize", wid, "1200", "800", "windowmove", wid, "300", "200"], check=True)
     time.sleep(1.0)
     wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
-    fx, fy, fw, fh = box(wf.app().get_child_at_index(0))
+    fx, fy, fw, fh = window_box(wf.app().get_child_at_index(0))
     # GTK 4 answers from its top-level widget's corner, inside the border it draws.
     ox, oy = wx + (ww - fw) // 2 - fx, wy + (wh - fh) // 2 - fy
     kinds = {"check box": "button", "radio button": "button", "toggle button": "button", "push button": "button",
              "slider": "slider", "spin button": "text", "text": "text", "label": "other", "page tab": "other"}
     points = []
-    for o, (x, y, w, h) in wf.objects(lambda o: o.get_role_name() in kinds):
+    for o, (x, y, w, h) in wf.objects(lambda o: role_word(o.get_role()) in kinds):
         if w < 6 or h < 6:
             continue
-        role = o.get_role_name()
+        role = role_word(o.get_role())
         name = "" if type_name(o.get_name()) else o.get_name()
         if role == "label" and not name:
             continue
@@ -1690,7 +1698,7 @@ def gtk4_points(wf):
             for _ in range(3):
                 if not p:
                     break
-                inside = inside or kinds.get(p.get_role_name()) == "button"
+                inside = inside or kinds.get(role_word(p.get_role())) == "button"
                 p = p.get_parent()
             if inside:
                 continue
@@ -1698,7 +1706,7 @@ def gtk4_points(wf):
         if role == "page tab":
             # A tab says the label it shows (GTK 4.8 names every tab "Tab").
             labels = [o.get_child_at_index(i) for i in range(o.get_child_count())]
-            shown = [l.get_name() for l in labels if l and l.get_role_name() == "label" and l.get_name()]
+            shown = [l.get_name() for l in labels if l and role_word(l.get_role()) == "label" and l.get_name()]
             name = shown[0] if shown else name
         if role in ("text", "spin button"):
             if o.get_state_set().contains(atspi().StateType.MULTI_LINE):

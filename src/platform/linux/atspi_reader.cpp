@@ -79,6 +79,7 @@ void Reader::Lookup(AccessibleAtPoint& a) {
   Descend(calls, path, a.x, a.y);
   AtspiAccessible* deepest = path.back();
   path.pop_back();
+  deepest = WholeAroundPart(calls, deepest, path);
   deepest = ButtonAround(calls, deepest, path);
   deepest = HolderOfStaticText(calls, deepest, path);
   if (AtspiAccessible* bar = ScrollBarOver(calls, deepest, path, a.x, a.y)) {

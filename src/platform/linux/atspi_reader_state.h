@@ -72,6 +72,7 @@ class Reader final : public AtspiReader {
   void FollowMisplacedPane(Calls& calls, AtspiAccessible* holder, AtspiAccessible* child,
                            std::optional<AtspiRect>& shownHere);
   AtspiAccessible* ButtonAround(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
+  AtspiAccessible* WholeAroundPart(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
   AtspiAccessible* HolderOfStaticText(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
   static bool HidesChildren(AtspiRole r);
   AtspiAccessible* HiddenChildAt(Calls& calls, AtspiAccessible* container, int x, int y);

@@ -329,6 +329,41 @@ AtspiAccessible* Reader::ButtonAround(Calls& calls, AtspiAccessible* deepest, st
   return deepest;
 }
 
+// GTK 4.18 answers a hit test with the innermost widget, often a part of no role of its own
+// (the editable text inside an entry or a spin button, a switch's handle; AT-SPI's "invalid"):
+// the part stands for the nearest object around it that has a role. Text drawn inside such a
+// part (an entry's placeholder, a label) stands for the text field around it.
+AtspiAccessible* Reader::WholeAroundPart(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path) {
+  const auto role = Role(calls, deepest);
+  if (!role || (*role != ATSPI_ROLE_INVALID && *role != ATSPI_ROLE_LABEL)) return deepest;
+  bool throughPart = *role == ATSPI_ROLE_INVALID;
+  AtspiAccessible* p = deepest;
+  g_object_ref(p);
+  for (int up = 0; up < 3; ++up) {
+    auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(p, e); });
+    g_object_unref(p);
+    if (!parent || !*parent) return deepest;
+    p = *parent;
+    const auto r = Role(calls, p);
+    if (!r) break;
+    if (*r == ATSPI_ROLE_INVALID) {
+      throughPart = true;
+      continue;
+    }
+    if (*role == ATSPI_ROLE_INVALID || (throughPart && IsTextRole(*r) && HasText(p))) {
+      g_object_unref(deepest);
+      if (!path.empty() && path.size() > 1 && path.back() == p) {
+        g_object_unref(path.back());  // the path's reference; the parent's own is kept
+        path.pop_back();
+      }
+      return p;
+    }
+    break;
+  }
+  g_object_unref(p);
+  return deepest;
+}
+
 // Chromium's hit test answers with the run of text inside a paragraph, a table cell, a
 // heading or a list item: the object that holds the run is what lies there (a paragraph is
 // read line then word, a cell as the table's entry).
