@@ -330,12 +330,12 @@ AtspiAccessible* Reader::ButtonAround(Calls& calls, AtspiAccessible* deepest, st
 }
 
 // GTK 4.18 answers a hit test with the innermost widget, often a part of no role of its own
-// (the editable text inside an entry or a spin button, a switch's handle; AT-SPI's "invalid"):
-// the part stands for the nearest object around it that has a role. Text drawn inside such a
-// part (an entry's placeholder, a label) stands for the text field around it.
+// (the editable text inside an entry or a spin button, a switch's handle, a slider's trough;
+// AT-SPI's "invalid"): the part stands for the nearest object around it that has a role, and
+// so does what is drawn inside such a part (an entry's placeholder label, the trough's box).
 AtspiAccessible* Reader::WholeAroundPart(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path) {
   const auto role = Role(calls, deepest);
-  if (!role || (*role != ATSPI_ROLE_INVALID && *role != ATSPI_ROLE_LABEL)) return deepest;
+  if (!role || (*role != ATSPI_ROLE_INVALID && !IsRowContent(*role))) return deepest;
   bool throughPart = *role == ATSPI_ROLE_INVALID;
   AtspiAccessible* p = deepest;
   g_object_ref(p);
@@ -350,7 +350,7 @@ AtspiAccessible* Reader::WholeAroundPart(Calls& calls, AtspiAccessible* deepest,
       throughPart = true;
       continue;
     }
-    if (*role == ATSPI_ROLE_INVALID || (throughPart && IsTextRole(*r) && HasText(p))) {
+    if (throughPart) {
       g_object_unref(deepest);
       if (!path.empty() && path.size() > 1 && path.back() == p) {
         g_object_unref(path.back());  // the path's reference; the parent's own is kept
