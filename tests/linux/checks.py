@@ -2087,6 +2087,28 @@ def check_side_by_side_chromium():
         prog.stop()
 
 
+def check_side_by_side_writer():
+    """Orca's mouse review and orvella over the same arrivals in LibreOffice Writer (its menu
+    bar, tool bars, the letter's lines, the sidebar), where Writer draws them."""
+    path = os.path.join(RUN, "letter-sbs.txt")
+    with open(path, "w") as f:
+        f.write("Dear Anna,\n\nThank you for the lovely flowers you brought on Sunday.\n\nSee you soon, Ben\n")
+    move_pointer(0, 0)
+    prog = Program(["libreoffice", "--norestore", "--nologo", "--writer", path], "soffice")
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "tool bar", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(2.0)
+        named = [p for p in score_points(prog, limit=120) if p[3].get("name") or p[3].get("line")]
+        chosen = [named[i * len(named) // 30] for i in range(min(30, len(named)))]
+        points = [(None, role, point) for role, _, point, _ in chosen]
+        wants = [want.get("name") or want.get("line") for _, _, _, want in chosen]
+        return side_by_side_over("writer", points, wants)
+    finally:
+        prog.stop()
+
+
 def check_side_by_side_with_orca():
     """Orca with mouse review on, then the program orvella, each alone over the same points of
     the widget factory in the same order: for each arrival the time from the pointer's arrival
@@ -2264,6 +2286,7 @@ CHECKS = [
 ON_REQUEST = [
     ("side-by-side: GTK 4 with Orca", check_side_by_side_gtk4),
     ("side-by-side: Chromium with Orca", check_side_by_side_chromium),
+    ("side-by-side: Writer with Orca", check_side_by_side_writer),
     ("programs: Firefox's page read", check_firefox_page_read),
     ("programs: Chromium's page read", check_chromium_page_read),
     ("programs: LibreOffice Writer read", check_writer_read),
