@@ -73,7 +73,7 @@ void Reader::Lookup(AccessibleAtPoint& a) {
     Finish(calls, a);
     return;
   }
-  a.frameName = TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(frame, e); }).value_or(nullptr));
+  a.frameName = FrameName(calls, frame, *top);
   // The way down from the top-level accessible; each holds a reference.
   std::vector<AtspiAccessible*> path{frame};
   Descend(calls, path, a.x, a.y);

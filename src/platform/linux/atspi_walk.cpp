@@ -61,11 +61,19 @@ AtspiAccessible* Reader::Frame(Calls& calls, AtspiAccessible* app, const TopWind
   windowCoordinates_ = WindowCoordinates(calls, app, top.pid);
   const auto known = frames_.find(top.client);
   if (known != frames_.end()) {
-    if (known->second.pid == top.pid) {
-      if (const auto r = RawExtents(calls, known->second.frame, false)) {
+    KnownFrame& f = known->second;
+    if (f.pid == top.pid) {
+      if (windowCoordinates_ && f.originKnown && f.x == top.x && f.y == top.y && f.width == top.width &&
+          f.height == top.height) {
+        origin_ = f.origin;
+        g_object_ref(f.frame);
+        return f.frame;
+      }
+      if (const auto r = RawExtents(calls, f.frame, false)) {
         origin_ = OriginFor(*r, top);
-        g_object_ref(known->second.frame);
-        return known->second.frame;
+        KeepOrigin(f, top);
+        g_object_ref(f.frame);
+        return f.frame;
       }
     }
     ForgetFrame(top.client);
@@ -75,9 +83,21 @@ AtspiAccessible* Reader::Frame(Calls& calls, AtspiAccessible* app, const TopWind
   AtspiAccessible* frame = TopLevel(calls, app, top, x, y, &sure);
   if (frame && sure && !calls.failed()) {
     g_object_ref(frame);
-    frames_[top.client] = {top.pid, frame};
+    KnownFrame& f = frames_[top.client];
+    f.pid = top.pid;
+    f.frame = frame;
+    KeepOrigin(f, top);
   }
   return frame;
+}
+
+void Reader::KeepOrigin(KnownFrame& f, const TopWindow& top) const {
+  f.originKnown = windowCoordinates_;
+  f.origin = origin_;
+  f.x = top.x;
+  f.y = top.y;
+  f.width = top.width;
+  f.height = top.height;
 }
 
 void Reader::ForgetFrame(Window w) {
@@ -90,6 +110,22 @@ void Reader::ForgetFrame(Window w) {
 void Reader::ForgetFrames() {
   for (auto& [w, f] : frames_) g_object_unref(f.frame);
   frames_.clear();
+  ForgetRoles();
+}
+
+// The top-level accessible's name; GTK 4's asked once for each title of its X window.
+std::string Reader::FrameName(Calls& calls, AtspiAccessible* frame, const TopWindow& top) {
+  const auto known = frames_.find(top.client);
+  const bool keep = windowCoordinates_ && known != frames_.end() && known->second.frame == frame;
+  if (keep && known->second.nameKnown && known->second.title == top.title) return known->second.name;
+  std::string name =
+      TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(frame, e); }).value_or(nullptr));
+  if (keep && !calls.failed()) {
+    known->second.nameKnown = true;
+    known->second.name = name;
+    known->second.title = top.title;
+  }
+  return name;
 }
 
 // Whether the application answers in its windows' coordinates (GTK 4), asked once.
