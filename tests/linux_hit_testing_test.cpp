@@ -55,6 +55,36 @@ TEST(LinuxHitTesting, WhereAWindowsContentStartsInsideWhatTheCompositorNamed) {
   }
 }
 
+TEST(LinuxHitTesting, APaneReportedAboveWhereItShows) {
+  // LibreOffice Writer maximised under a 19 px title bar, as it comes up: the widget below its
+  // 25 px menu bar holds the root pane, which reports itself at the window's top; a tool bar's
+  // combo box, a widget of the toolkit's own, reports where it shows.
+  struct Case {
+    const char* what;
+    Box holderShown, child;
+    bool rootPane;
+    Offset before, after;
+  };
+  const Offset menuBar{0, 25};
+  const Case cases[] = {
+      {"the root pane above where it shows", {0, 44, 1600, 1156}, {0, 19, 1600, 1156}, true, {}, menuBar},
+      {"a window away from the corner", {300, 245, 1000, 775}, {300, 220, 1000, 775}, true, {}, menuBar},
+      {"the pane once the pointer has been over it", {0, 44, 1600, 1156}, {0, 44, 1600, 1156}, true, {}, {}},
+      {"the menu bar switched off", {0, 19, 1600, 1181}, {0, 19, 1600, 1181}, true, {}, {}},
+      {"a pane that does not fill its holder", {0, 44, 1600, 1156}, {0, 19, 800, 600}, true, {}, {}},
+      {"a pane of unknown box", {0, 44, 1600, 1156}, {-1, -1, -1, -1}, true, {}, {}},
+      {"inside: the tool bar, reported above", {0, 44, 1600, 78}, {0, 19, 1410, 39}, false, menuBar, menuBar},
+      {"inside: the style box's part of the tool bar, reported above, of its size", {4, 85, 189, 34},
+       {4, 60, 189, 34}, false, menuBar, menuBar},
+      {"inside: the combo box embedded there, where it shows", {4, 85, 189, 34}, {4, 85, 189, 34}, false, menuBar,
+       {}},
+      {"outside every such pane nothing moves", {4, 85, 189, 34}, {4, 85, 189, 34}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PaneOffset(c.holderShown, c.child, c.rootPane, c.before), c.after) << c.what;
+  }
+}
+
 TEST(LinuxHitTesting, TheChildAtThePointOfAContainerThatHidesItsChildren) {
   const Box unknown{-1, -1, -1, -1};
   // A notebook's tab list: the tabs' headers, and the showing page whose box is unknown.
@@ -79,6 +109,23 @@ TEST(LinuxHitTesting, Gtk4sTypeNamesAreNoNames) {
   for (const char* name : {"Gtk", "Gtk settings", "Gtkentry", "checkbutton", "Open", "GtkEntry.c", ""}) {
     EXPECT_FALSE(IsWidgetTypeName(name)) << name;
   }
+}
+
+TEST(LinuxHitTesting, ASpreadsheetsCellSaysItsPlaceThenItsContent) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"A1", "Fruit", "A1 Fruit"},      // a spreadsheet's cell (LibreOffice Calc)
+      {"B2", "3", "B2 3"},
+      {"C1", "", "C1"},                 // an empty cell
+      {"Otto", "Otto", "Otto"},         // a cell named by its content (a GTK tree's)
+      {"", "Weeding", "Weeding"},       // a web page's cell: its text
+      {"Saturday Weeding", "Weeding", "Saturday Weeding"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CellWords(c.name, c.text), c.said) << c.name << " / " << c.text;
 }
 
 }  // namespace

@@ -915,6 +915,14 @@ def box(o):
     return e.x, e.y, e.width, e.height
 
 
+def window_box(o):
+    """The box in its window's coordinates, which GTK 4 answers in (GTK 4.18 answers every
+    box in screen coordinates at 0, 0; GTK 4.8 either way in its window's)."""
+    Atspi = atspi()
+    e = o.get_extents(Atspi.CoordType.WINDOW)
+    return e.x, e.y, e.width, e.height
+
+
 def middle(o, dx=None, dy=None):
     x, y, w, h = box(o)
     return x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy)
@@ -1275,20 +1283,70 @@ SCORED_ROLES = {
 }
 
 
+def shown_objects(prog, pred, limit):
+    """Showing objects, depth first, for which pred(object) holds, each with how far from its
+    reported box it shows: (object, dx, dy). LibreOffice's root pane reports the box of the
+    widget that holds it, of the same size, one menu bar's height higher, and so does
+    everything inside it but the toolkit's own widgets embedded there (a combo box on a tool
+    bar), which report where they show: their top reports the box its holder shows at. (The
+    holder is the widget above on the way down; the pane's own parent is another object.)"""
+    Atspi = atspi()
+    found = []
+
+    def walk(o, depth, holder, dx, dy):
+        if len(found) >= limit or depth > 40:
+            return
+        try:
+            if depth > 0:
+                if not o.get_state_set().contains(Atspi.StateType.SHOWING):
+                    return
+                x, y, w, h = box(o)
+                if holder is not None and w > 0 and h > 0 and (w, h) == holder[2:]:
+                    if role_word(o.get_role()) == "root pane" and (x, y) != holder[:2]:
+                        dx, dy = holder[0] - x, holder[1] - y
+                    elif (dx, dy) != (0, 0) and (x, y) == holder[:2]:
+                        dx = dy = 0
+                if pred(o):
+                    found.append((o, dx, dy))
+                holder = (x + dx, y + dy, w, h)
+            n = o.get_child_count()
+        except Exception:
+            return
+        for i in range(min(n, 400)):
+            try:
+                c = o.get_child_at_index(i)
+            except Exception:
+                continue
+            if c:
+                walk(c, depth + 1, holder, dx, dy)
+
+    a = prog.app()
+    if a:
+        walk(a, 0, None, 0, 0)
+    return found
+
+
 def score_points(prog, limit=60, roles=SCORED_ROLES):
     """Points taken from the program's accessible tree: each showing object of a scored role
-    with a box of its own on the screen, at its middle (a text at its second character), and
-    what should be heard there."""
+    with a box of its own on the screen, at its middle (a text at its second character) where
+    it shows, and what should be heard there."""
     Atspi = atspi()
     points = []
-    for o in prog.find(lambda o: o.get_role_name() in roles, 400):
+    for o, dx, dy in shown_objects(prog, lambda o: role_word(o.get_role()) in roles, 400):
         try:
             x, y, w, h = box(o)
         except Exception:
             continue
+        try:  # inside a box of no size (LibreOffice's second menu bar, never drawn): not shown
+            parent_box = box(o.get_parent())
+        except Exception:
+            parent_box = (0, 0, 1, 1)
+        if parent_box[2] == 0 or parent_box[3] == 0:
+            continue
+        x, y = x + dx, y + dy
         if w < 6 or h < 6 or not (0 <= x and 0 <= y and x + w <= 1600 and y + h <= 1200):
             continue
-        role = o.get_role_name()
+        role = role_word(o.get_role())
         want = {"kind": roles[role]}
         point = (x + w // 2, y + h // 2)
         if roles[role] == "text":
@@ -1299,11 +1357,19 @@ def score_points(prog, limit=60, roles=SCORED_ROLES):
             if count < 2:
                 continue
             point, line, _ = text_point(o, 1)
+            point = (point[0] + dx, point[1] + dy)
             if not (x <= point[0] < x + w and y <= point[1] < y + h):
                 continue
             want["line"] = line.strip()
         elif o.get_name() and not type_name(o.get_name()):
             want["name"] = o.get_name()
+            if role == "table cell":
+                try:  # a spreadsheet's cell, named by its place: its content too ("A1 Fruit")
+                    held = Atspi.Text.get_text(o, 0, -1).strip()
+                except Exception:
+                    held = ""
+                if held and held not in want["name"]:
+                    want["name"] += " " + held
         elif role == "list item":
             try:  # a web page's item says its text
                 said = Atspi.Text.get_text(o, 0, 400).replace("\u2022", "").replace("\ufffc", "").strip()
@@ -1332,7 +1398,8 @@ def score_reading(a, want):
 
 
 def score_program(prog, label, points=None):
-    """Each point read by the helper once the first contact filled the caches; one table row."""
+    """Each point read by the helper once the first contact filled the caches; one row of the
+    score table when `label` names it."""
     points = points if points is not None else score_points(prog)
     look = Lookups()
     rows = []
@@ -1347,7 +1414,8 @@ def score_program(prog, label, points=None):
     for verdict, role, name, said in rows:
         print("      %-6s %-13s %-30r %s" % (verdict, role, name[:30], said), flush=True)
     counts = {v: sum(r[0] == v for r in rows) for v in ("right", "wrong", "silent")}
-    SCORES.append((label, counts["right"], counts["wrong"], counts["silent"], len(rows)))
+    if label:  # a row of the score table
+        SCORES.append((label, counts["right"], counts["wrong"], counts["silent"], len(rows)))
     return counts, len(rows)
 
 
@@ -1415,19 +1483,51 @@ def check_chromium_page_read():
     return web_program(argv, "Chromium", "chromium")
 
 
+def shown_where_clicked(prog, name):
+    """The score's place of a toggle button is where the program draws it: a click there
+    toggles it (the program's own input, not its accessible boxes, says so), a second one
+    toggles it back."""
+    Atspi = atspi()
+    found = shown_objects(prog, lambda o: has_role(o, "toggle button") and o.get_name() == name, 1)
+    expect(found, "%s has no showing toggle button %r" % (prog.app_name, name))
+    button, dx, dy = found[0]
+    x, y, w, h = box(button)
+    pressed = lambda: button.get_state_set().contains(Atspi.StateType.CHECKED) or \
+        button.get_state_set().contains(Atspi.StateType.PRESSED)
+    before = pressed()
+    for want in (not before, before):
+        move_pointer(x + dx + w // 2, y + dy + h // 2)
+        xdotool("click", 1)
+        end = time.monotonic() + 3
+        while pressed() != want and time.monotonic() < end:
+            time.sleep(0.1)
+        expect(pressed() == want, "a click at %d, %d (reported box %d, %d, %dx%d, moved by %d, %d) did not toggle %s" % (
+            x + dx + w // 2, y + dy + h // 2, x, y, w, h, dx, dy, name))
+
+
 def office_program(kind, path, label, extra=()):
+    """The office program read where it draws its objects, twice: as it comes up (its content
+    then reports itself one menu bar's height above where it shows), then once the pointer has
+    been over it (LibreOffice learns its content's place from the pointer's events)."""
+    move_pointer(0, 0)  # away from where the window comes up
     prog = Program(["libreoffice", "--norestore", "--nologo", "--" + kind] + list(extra) + [path], "soffice")
     try:
         end = time.monotonic() + 30
         while not prog.find(lambda o: o.get_role_name() == "tool bar", 1) and time.monotonic() < end:
             time.sleep(0.5)
         time.sleep(2.0)
+        moved = [dy for _, _, dy in shown_objects(prog, lambda o: has_role(o, "tool bar"), 20) if dy]
         counts, n = score_program(prog, label, score_points(prog, limit=70))
+        shown_where_clicked(prog, "Bold")
+        later, m = score_program(prog, None, score_points(prog, limit=70))
     finally:
         prog.stop()
     expect(n >= 12, "only %d points" % n)
     expect(counts["right"] >= 0.95 * n, "%d of %d read right" % (counts["right"], n))
-    return "%d of %d read right, %d wrong, %d silent" % (counts["right"], n, counts["wrong"], counts["silent"])
+    expect(later["right"] >= 0.95 * m, "once the pointer had been over it, %d of %d read right" % (later["right"], m))
+    moved = ", its content reported %d px above where it shows" % moved[0] if moved else ""
+    return "%d of %d read right, %d wrong, %d silent%s; once the pointer had been over it %d of %d" % (
+        counts["right"], n, counts["wrong"], counts["silent"], moved, later["right"], m)
 
 
 def check_writer_read():
@@ -1523,7 +1623,7 @@ class Gtk4Program(Program):
 
     def showing(self):
         a = self.app()
-        return bool(a and a.get_child_count() and box(a.get_child_at_index(0))[2] > 0)
+        return bool(a and a.get_child_count() and window_box(a.get_child_at_index(0))[2] > 0)
 
     def objects(self, pred, limit=400):
         """Objects with a box of their own (window coordinates), depth first."""
@@ -1544,7 +1644,7 @@ class Gtk4Program(Program):
                 if c is None:
                     continue
                 try:
-                    b = box(c)
+                    b = window_box(c)
                 except Exception:
                     b = None  # no box of its own (a stack's page): looked into
                 if b is not None and (b[2] <= 0 or b[3] <= 0):
@@ -1576,16 +1676,16 @@ def gtk4_points(wf):
     subprocess.run(["xdotool", "windowsize", wid, "1200", "800", "windowmove", wid, "300", "200"], check=True)
     time.sleep(1.0)
     wid, wx, wy, ww, wh = x_window("GTK Widget Factory")
-    fx, fy, fw, fh = box(wf.app().get_child_at_index(0))
+    fx, fy, fw, fh = window_box(wf.app().get_child_at_index(0))
     # GTK 4 answers from its top-level widget's corner, inside the border it draws.
     ox, oy = wx + (ww - fw) // 2 - fx, wy + (wh - fh) // 2 - fy
     kinds = {"check box": "button", "radio button": "button", "toggle button": "button", "push button": "button",
              "slider": "slider", "spin button": "text", "text": "text", "label": "other", "page tab": "other"}
     points = []
-    for o, (x, y, w, h) in wf.objects(lambda o: o.get_role_name() in kinds):
+    for o, (x, y, w, h) in wf.objects(lambda o: role_word(o.get_role()) in kinds):
         if w < 6 or h < 6:
             continue
-        role = o.get_role_name()
+        role = role_word(o.get_role())
         name = "" if type_name(o.get_name()) else o.get_name()
         if role == "label" and not name:
             continue
@@ -1598,7 +1698,7 @@ def gtk4_points(wf):
             for _ in range(3):
                 if not p:
                     break
-                inside = inside or kinds.get(p.get_role_name()) == "button"
+                inside = inside or kinds.get(role_word(p.get_role())) == "button"
                 p = p.get_parent()
             if inside:
                 continue
@@ -1606,7 +1706,7 @@ def gtk4_points(wf):
         if role == "page tab":
             # A tab says the label it shows (GTK 4.8 names every tab "Tab").
             labels = [o.get_child_at_index(i) for i in range(o.get_child_count())]
-            shown = [l.get_name() for l in labels if l and l.get_role_name() == "label" and l.get_name()]
+            shown = [l.get_name() for l in labels if l and role_word(l.get_role()) == "label" and l.get_name()]
             name = shown[0] if shown else name
         if role in ("text", "spin button"):
             if o.get_state_set().contains(atspi().StateType.MULTI_LINE):
@@ -1987,6 +2087,28 @@ def check_side_by_side_chromium():
         prog.stop()
 
 
+def check_side_by_side_writer():
+    """Orca's mouse review and orvella over the same arrivals in LibreOffice Writer (its menu
+    bar, tool bars, the letter's lines, the sidebar), where Writer draws them."""
+    path = os.path.join(RUN, "letter-sbs.txt")
+    with open(path, "w") as f:
+        f.write("Dear Anna,\n\nThank you for the lovely flowers you brought on Sunday.\n\nSee you soon, Ben\n")
+    move_pointer(0, 0)
+    prog = Program(["libreoffice", "--norestore", "--nologo", "--writer", path], "soffice")
+    try:
+        end = time.monotonic() + 30
+        while not prog.find(lambda o: o.get_role_name() == "tool bar", 1) and time.monotonic() < end:
+            time.sleep(0.5)
+        time.sleep(2.0)
+        named = [p for p in score_points(prog, limit=120) if p[3].get("name") or p[3].get("line")]
+        chosen = [named[i * len(named) // 30] for i in range(min(30, len(named)))]
+        points = [(None, role, point) for role, _, point, _ in chosen]
+        wants = [want.get("name") or want.get("line") for _, _, _, want in chosen]
+        return side_by_side_over("writer", points, wants)
+    finally:
+        prog.stop()
+
+
 def check_side_by_side_with_orca():
     """Orca with mouse review on, then the program orvella, each alone over the same points of
     the widget factory in the same order: for each arrival the time from the pointer's arrival
@@ -2164,6 +2286,7 @@ CHECKS = [
 ON_REQUEST = [
     ("side-by-side: GTK 4 with Orca", check_side_by_side_gtk4),
     ("side-by-side: Chromium with Orca", check_side_by_side_chromium),
+    ("side-by-side: Writer with Orca", check_side_by_side_writer),
     ("programs: Firefox's page read", check_firefox_page_read),
     ("programs: Chromium's page read", check_chromium_page_read),
     ("programs: LibreOffice Writer read", check_writer_read),

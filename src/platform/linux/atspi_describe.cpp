@@ -127,6 +127,10 @@ void Reader::Describe(Calls& calls, AtspiAccessible* obj, const std::vector<Atsp
       a.name = FirstLabel(calls, entry, 2);
       if (!Blank(a.name)) a.nameFrom = NameFrom::Label;
     }
+    if (entry == obj && *role == ATSPI_ROLE_TABLE_CELL && !Blank(a.name)) {
+      // A spreadsheet's cell: its place, then its content.
+      a.name = CellWords(a.name, WholeText(calls, obj));
+    }
     if (entry && !Worded(a.name)) {
       // A web page's list item: its text, not the bullet that marks it.
       if (const std::string said = WholeText(calls, entry); Worded(said)) {

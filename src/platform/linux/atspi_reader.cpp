@@ -94,12 +94,13 @@ void Reader::Lookup(AccessibleAtPoint& a, const std::optional<WindowAtPoint>& wi
     Finish(calls, a);
     return;
   }
-  a.frameName = TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(frame, e); }).value_or(nullptr));
+  a.frameName = FrameName(calls, frame, *top);
   // The way down from the top-level accessible; each holds a reference.
   std::vector<AtspiAccessible*> path{frame};
   Descend(calls, path, a.x, a.y);
   AtspiAccessible* deepest = path.back();
   path.pop_back();
+  deepest = WholeAroundPart(calls, deepest, path);
   deepest = ButtonAround(calls, deepest, path);
   deepest = HolderOfStaticText(calls, deepest, path);
   if (AtspiAccessible* bar = ScrollBarOver(calls, deepest, path, a.x, a.y)) {

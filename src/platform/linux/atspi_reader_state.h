@@ -62,13 +62,22 @@ class Reader final : public AtspiReader {
   AtspiAccessible* Application(Calls& calls, std::uint32_t pid);
   AtspiAccessible* Frame(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y);
   AtspiAccessible* TopLevel(Calls& calls, AtspiAccessible* app, const TopWindow& top, int x, int y, bool* sure);
+  struct KnownFrame;
+  void KeepOrigin(KnownFrame& f, const TopWindow& top) const;
   void ForgetFrame(Window w);
   void ForgetFrames();
+  std::string FrameName(Calls& calls, AtspiAccessible* frame, const TopWindow& top);
   bool WindowCoordinates(Calls& calls, AtspiAccessible* app, std::uint32_t pid);
   Offset OriginFor(const AtspiRect& frame, const TopWindow& top) const;
   std::optional<AtspiRect> RawExtents(Calls& calls, AtspiAccessible* obj, bool errorEnds = true);
   void Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y);
+  AtspiAccessible* SiblingOver(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y);
+  AtspiAccessible* EmbeddedChildAt(Calls& calls, AtspiAccessible* holder, int x, int y,
+                                   std::optional<AtspiRect>& shownHere);
+  void FollowMisplacedPane(Calls& calls, AtspiAccessible* holder, AtspiAccessible* child,
+                           std::optional<AtspiRect>& shownHere);
   AtspiAccessible* ButtonAround(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
+  AtspiAccessible* WholeAroundPart(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
   AtspiAccessible* HolderOfStaticText(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path);
   static bool HidesChildren(AtspiRole r);
   AtspiAccessible* HiddenChildAt(Calls& calls, AtspiAccessible* container, int x, int y);
@@ -169,8 +178,23 @@ class Reader final : public AtspiReader {
     return showing;
   }
 
+  // GTK 4 gives libatspi nothing to keep, so that each role asked costs a call (up to a
+  // frame's time while it animates): its objects' roles, which never change, are kept here.
   std::optional<AtspiRole> Role(Calls& calls, AtspiAccessible* obj) {
-    return calls.Run([&](GError** e) { return atspi_accessible_get_role(obj, e); });
+    if (windowCoordinates_) {
+      if (const auto known = roles_.find(obj); known != roles_.end()) return known->second;
+    }
+    const auto role = calls.Run([&](GError** e) { return atspi_accessible_get_role(obj, e); });
+    if (role && windowCoordinates_) {
+      if (roles_.size() >= kRolesKept) ForgetRoles();
+      g_object_ref(obj);
+      roles_[obj] = *role;
+    }
+    return role;
+  }
+  void ForgetRoles() {
+    for (auto& [obj, role] : roles_) g_object_unref(obj);
+    roles_.clear();
   }
   std::string Name(Calls& calls, AtspiAccessible* obj) {
     std::string name =
@@ -209,7 +233,17 @@ class Reader final : public AtspiReader {
   struct KnownFrame {
     std::uint32_t pid = 0;
     AtspiAccessible* frame = nullptr;
+    // GTK 4's origin on the screen, found for the X window's place and size (asking the
+    // frame's box again costs up to a frame's time while it animates).
+    bool originKnown = false;
+    Offset origin;
+    int x = 0, y = 0, width = 0, height = 0;
+    // Its name, asked once for the window's title.
+    bool nameKnown = false;
+    std::string name, title;
   };
+  std::map<AtspiAccessible*, AtspiRole> roles_;  // GTK 4's objects' roles, each holding a reference
+  static constexpr std::size_t kRolesKept = 4096;
   std::map<Window, KnownFrame> frames_;          // the top-level accessible of each X window seen
   std::map<std::uint32_t, bool> toolkits_;       // by process: answers in window coordinates
   std::map<std::uint32_t, std::string> appNames_;  // by process: the application's name

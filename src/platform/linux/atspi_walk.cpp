@@ -61,11 +61,19 @@ AtspiAccessible* Reader::Frame(Calls& calls, AtspiAccessible* app, const TopWind
   windowCoordinates_ = WindowCoordinates(calls, app, top.pid);
   const auto known = frames_.find(top.client);
   if (known != frames_.end()) {
-    if (known->second.pid == top.pid) {
-      if (const auto r = RawExtents(calls, known->second.frame, false)) {
+    KnownFrame& f = known->second;
+    if (f.pid == top.pid) {
+      if (windowCoordinates_ && f.originKnown && f.x == top.x && f.y == top.y && f.width == top.width &&
+          f.height == top.height) {
+        origin_ = f.origin;
+        g_object_ref(f.frame);
+        return f.frame;
+      }
+      if (const auto r = RawExtents(calls, f.frame, false)) {
         origin_ = OriginFor(*r, top);
-        g_object_ref(known->second.frame);
-        return known->second.frame;
+        KeepOrigin(f, top);
+        g_object_ref(f.frame);
+        return f.frame;
       }
     }
     ForgetFrame(top.client);
@@ -75,9 +83,21 @@ AtspiAccessible* Reader::Frame(Calls& calls, AtspiAccessible* app, const TopWind
   AtspiAccessible* frame = TopLevel(calls, app, top, x, y, &sure);
   if (frame && sure && !calls.failed()) {
     g_object_ref(frame);
-    frames_[top.client] = {top.pid, frame};
+    KnownFrame& f = frames_[top.client];
+    f.pid = top.pid;
+    f.frame = frame;
+    KeepOrigin(f, top);
   }
   return frame;
+}
+
+void Reader::KeepOrigin(KnownFrame& f, const TopWindow& top) const {
+  f.originKnown = windowCoordinates_;
+  f.origin = origin_;
+  f.x = top.x;
+  f.y = top.y;
+  f.width = top.width;
+  f.height = top.height;
 }
 
 void Reader::ForgetFrame(Window w) {
@@ -90,6 +110,22 @@ void Reader::ForgetFrame(Window w) {
 void Reader::ForgetFrames() {
   for (auto& [w, f] : frames_) g_object_unref(f.frame);
   frames_.clear();
+  ForgetRoles();
+}
+
+// The top-level accessible's name; GTK 4's asked once for each title of its X window.
+std::string Reader::FrameName(Calls& calls, AtspiAccessible* frame, const TopWindow& top) {
+  const auto known = frames_.find(top.client);
+  const bool keep = windowCoordinates_ && known != frames_.end() && known->second.frame == frame;
+  if (keep && known->second.nameKnown && known->second.title == top.title) return known->second.name;
+  std::string name =
+      TakeString(calls.Try([&](GError** e) { return atspi_accessible_get_name(frame, e); }).value_or(nullptr));
+  if (keep && !calls.failed()) {
+    known->second.nameKnown = true;
+    known->second.name = name;
+    known->second.title = top.title;
+  }
+  return name;
 }
 
 // Whether the application answers in its windows' coordinates (GTK 4), asked once.
@@ -193,6 +229,8 @@ AtspiAccessible* Reader::TopLevel(Calls& calls, AtspiAccessible* app, const TopW
 // point, by the toolkit's own hit test; where a container that hides its children from hit
 // testing answers with itself or with nothing, by the boxes of its showing children.
 void Reader::Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y) {
+  std::optional<AtspiRect> shownHere;
+  bool lookedBeside = false;
   for (int depth = 0; depth < 64 && !calls.failed(); ++depth) {
     AtspiAccessible* here = path.back();
     AtspiAccessible* next = nullptr;
@@ -220,9 +258,86 @@ void Reader::Descend(Calls& calls, std::vector<AtspiAccessible*>& path, int x, i
     if (!next && !calls.failed()) {
       next = windowCoordinates_ ? ChildByBoxes(calls, here, x, y, true) : HiddenChildAt(calls, here, x, y);
     }
+    // Inside a pane that LibreOffice misplaces, the toolkit's own widget embedded there is
+    // hit tested by neither: it is found by its box, where it shows.
+    if (!next && !calls.failed() && !windowCoordinates_ && origin_ != Offset{}) {
+      next = EmbeddedChildAt(calls, here, x, y, shownHere);
+    }
+    // A panel that holds the point but none of whose children does: the hit test may have
+    // gone past a smaller object over it (Chromium answers over its own title bar buttons
+    // with the page's view, whose box reaches under them): once a lookup, the panel's parent
+    // is asked for the smallest of its children there.
+    if (!next && !calls.failed() && !windowCoordinates_ && !lookedBeside && path.size() > 1 &&
+        Role(calls, here) == ATSPI_ROLE_PANEL) {
+      lookedBeside = true;
+      next = SiblingOver(calls, path, x, y);
+      if (next) shownHere.reset();
+    }
     if (!next) break;
+    if (!windowCoordinates_) FollowMisplacedPane(calls, path.back(), next, shownHere);
     path.push_back(next);
   }
+}
+
+// A smaller child of the last object's parent that holds the point (the object itself holds
+// it too): the last object on the way down is replaced by its parent, and that child is
+// returned. nullptr when the object is the smallest there.
+AtspiAccessible* Reader::SiblingOver(Calls& calls, std::vector<AtspiAccessible*>& path, int x, int y) {
+  AtspiAccessible* here = path.back();
+  auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(here, e); });
+  if (!parent || !*parent) return nullptr;
+  Children c = ChildrenWithBoxes(calls, *parent);
+  const int holding = calls.failed() ? -1 : ChildAtPoint(c.boxes, x, y, false);
+  if (holding < 0 || c.objects[static_cast<std::size_t>(holding)] == here) {
+    g_object_unref(*parent);
+    return nullptr;
+  }
+  g_object_unref(here);
+  path.back() = *parent;
+  return c.Take(holding);
+}
+
+// Where the content of a pane that LibreOffice misplaces shows (pure/hit_testing): on the
+// way down from `holder` to `child`, the offset by which what lies below is asked and placed.
+// `shownHere` holds where the holder shows when it is known, and is left holding the child's.
+void Reader::FollowMisplacedPane(Calls& calls, AtspiAccessible* holder, AtspiAccessible* child,
+                                 std::optional<AtspiRect>& shownHere) {
+  const bool rootPane = Role(calls, child) == ATSPI_ROLE_ROOT_PANE;
+  if (!rootPane && origin_ == Offset{}) {
+    shownHere.reset();
+    return;
+  }
+  if (!shownHere) shownHere = Extents(calls, holder);
+  const auto reported = RawExtents(calls, child, false);
+  if (!shownHere || !reported) {
+    shownHere.reset();
+    return;
+  }
+  const AtspiRect& h = *shownHere;
+  const AtspiRect& c = *reported;
+  origin_ = PaneOffset({h.x, h.y, h.width, h.height}, {c.x, c.y, c.width, c.height}, rootPane, origin_);
+  shownHere = OnScreen(c);
+}
+
+// The child of an object inside a misplaced pane that reports the very box its holder shows
+// at (a widget of the toolkit's own, which reports where it shows) and holds the point.
+AtspiAccessible* Reader::EmbeddedChildAt(Calls& calls, AtspiAccessible* holder, int x, int y,
+                                         std::optional<AtspiRect>& shownHere) {
+  if (!shownHere) shownHere = Extents(calls, holder);
+  if (!shownHere) return nullptr;
+  const Box shown{shownHere->x, shownHere->y, shownHere->width, shownHere->height};
+  if (!orv::lin::Holds(shown, x, y)) return nullptr;
+  const gint n = calls.Try([&](GError** e) { return atspi_accessible_get_child_count(holder, e); }).value_or(0);
+  for (gint i = 0; i < n && i < 8 && !calls.failed() && boxBudget_ > 0; ++i, --boxBudget_) {
+    auto child = calls.Try([&](GError** e) { return atspi_accessible_get_child_at_index(holder, i, e); });
+    if (!child || !*child) continue;
+    if (const auto r = RawExtents(calls, *child, false);
+        r && PaneOffset(shown, {r->x, r->y, r->width, r->height}, false, origin_) == Offset{}) {
+      return *child;
+    }
+    g_object_unref(*child);
+  }
+  return nullptr;
 }
 
 // GTK 4's hit test goes on into a button's parts (its label, its indicator, its icon): the
@@ -256,6 +371,41 @@ AtspiAccessible* Reader::ButtonAround(Calls& calls, AtspiAccessible* deepest, st
       return p;
     }
     if (!pr || !IsRowContent(*pr)) break;
+  }
+  g_object_unref(p);
+  return deepest;
+}
+
+// GTK 4.18 answers a hit test with the innermost widget, often a part of no role of its own
+// (the editable text inside an entry or a spin button, a switch's handle, a slider's trough;
+// AT-SPI's "invalid"): the part stands for the nearest object around it that has a role, and
+// so does what is drawn inside such a part (an entry's placeholder label, the trough's box).
+AtspiAccessible* Reader::WholeAroundPart(Calls& calls, AtspiAccessible* deepest, std::vector<AtspiAccessible*>& path) {
+  const auto role = Role(calls, deepest);
+  if (!role || (*role != ATSPI_ROLE_INVALID && !IsRowContent(*role))) return deepest;
+  bool throughPart = *role == ATSPI_ROLE_INVALID;
+  AtspiAccessible* p = deepest;
+  g_object_ref(p);
+  for (int up = 0; up < 3; ++up) {
+    auto parent = calls.Try([&](GError** e) { return atspi_accessible_get_parent(p, e); });
+    g_object_unref(p);
+    if (!parent || !*parent) return deepest;
+    p = *parent;
+    const auto r = Role(calls, p);
+    if (!r) break;
+    if (*r == ATSPI_ROLE_INVALID) {
+      throughPart = true;
+      continue;
+    }
+    if (throughPart) {
+      g_object_unref(deepest);
+      if (!path.empty() && path.size() > 1 && path.back() == p) {
+        g_object_unref(path.back());  // the path's reference; the parent's own is kept
+        path.pop_back();
+      }
+      return p;
+    }
+    break;
   }
   g_object_unref(p);
   return deepest;

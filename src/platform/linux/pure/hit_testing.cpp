@@ -46,6 +46,16 @@ Insets DecorationInsets(const Box& frame, const Box& window) {
   return in;
 }
 
+Offset PaneOffset(const Box& holderShown, const Box& child, bool rootPane, const Offset& offset) {
+  if (Unknown(holderShown) || Unknown(child) || holderShown.width != child.width ||
+      holderShown.height != child.height) {
+    return offset;
+  }
+  if (rootPane) return {holderShown.x - child.x, holderShown.y - child.y};
+  if (offset != Offset{} && child == holderShown) return {};
+  return offset;
+}
+
 int ChildAtPoint(const std::vector<ChildBox>& children, std::int32_t x, std::int32_t y, bool intoUnknown) {
   int best = -1, unknown = -1;
   long long bestArea = 0;
@@ -71,6 +81,14 @@ bool IsWidgetTypeName(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
   });
+}
+
+std::string CellWords(const std::string& name, const std::string& text) {
+  const auto blank = [](const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; };
+  if (blank(text)) return name;
+  if (blank(name)) return text;
+  if (name.find(text) != std::string::npos) return name;
+  return name + " " + text;
 }
 
 }  // namespace orv::lin

@@ -1,6 +1,6 @@
-// Rules of the helper's hit testing that need no system header: where a toolkit's
-// coordinates have their origin, and which child of a container that hides its children
-// from hit testing lies at a point.
+// Rules of the helper's that need no system header: where a toolkit's coordinates have
+// their origin (and where a pane it misplaces shows), which child of a container that hides
+// its children from hit testing lies at a point, and what names an object.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,19 @@ Offset ToolkitOrigin(bool windowCoordinates, const Box& frame, const Box& window
 // rest above it, its title bar.
 Insets DecorationInsets(const Box& frame, const Box& window);
 
+// Where the content of a pane that its toolkit misplaces shows, as an offset to add to the
+// boxes it reports (and to take from a screen point before asking it). LibreOffice's GTK 3
+// front puts its own menu bar above the widget that holds its window's content, but measures
+// that content from the window's top, as if no menu bar were there: the root pane reports the
+// box of the widget that holds it, of the same size, one menu bar's height higher, and hit
+// tests inside it in the same way (until the pointer's first move over it tells it better).
+// GTK's own widgets embedded in that content (a combo box on a tool bar) report where they
+// show: their top reports the very box its holder shows at.
+// Asked at each step down: `holderShown` is where the object above shows, `child` the box
+// the next one down reports, `rootPane` whether that one is a root pane, `offset` the offset
+// so far; the offset from here on down.
+Offset PaneOffset(const Box& holderShown, const Box& child, bool rootPane, const Offset& offset);
+
 // The child of a container at a point, for containers whose hit test answers with the
 // container itself (a notebook's page tab list, a scrolled window, a viewport, a page tab
 // whose box is unknown): among the showing children, the smallest whose box holds the point;
@@ -57,5 +70,10 @@ int ChildAtPoint(const std::vector<ChildBox>& children, std::int32_t x, std::int
 // GTK 4 names an object that has no name of its own by its widget's type ("GtkEntry",
 // "GtkBuiltinIcon"): no word a user should hear.
 bool IsWidgetTypeName(const std::string& name);
+
+// The words of a table's cell from its name and its text: a spreadsheet's cell is named by its
+// place ("A1") and holds its content ("Fruit"), and says both ("A1 Fruit"); a cell named by
+// its content, or with no text, says its name.
+std::string CellWords(const std::string& name, const std::string& text);
 
 }  // namespace orv::lin
