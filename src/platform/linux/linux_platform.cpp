@@ -47,7 +47,12 @@ class LinuxBackend final : public Backend {
         }
         return false;
       }
-      if (!kwin) std::fprintf(stderr, "orvella: %s; only XWayland's windows can be followed\n", why.c_str());
+      if (!kwin) {
+        std::fprintf(stderr, "orvella: %s; only XWayland's windows can be followed\n", why.c_str());
+        s_.missingFeatures =
+            "On this Wayland desktop Orvella can follow the pointer and read only over programs that run through "
+            "XWayland. For every program, log in to an X11 session.";
+      }
     }
     if (kwin) {
       s_.kwin = kwin.get();
