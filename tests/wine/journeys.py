@@ -925,29 +925,90 @@ def ctrl_keys(desk, exe, bits):
     return "heard %r and %r" % (e["text"], top["text"])
 
 
-@journey("a pointer moved by another program, at rest")
+def first_tone(run, mark, after, seconds=2.0):
+    """When the first position note after `after` (ms since 1970) was struck, waiting for it."""
+    deadline = time.time() + seconds
+    while True:
+        ons = [e["t"] for e in run.notes(mark) if e["kind"] == 0x90 and e["channel"] in (13, 14) and e["t"] >= after]
+        if ons:
+            return min(ons)
+        check(time.time() < deadline, "no tone within %.0f s of the move" % seconds)
+        time.sleep(0.02)
+
+
+def rest_share(run, seconds):
+    """Orvella.exe's share of one core (percent) with the pointer still for `seconds`."""
+    a, t0 = cpu_seconds(run.lpid), time.time()
+    time.sleep(seconds)
+    return (cpu_seconds(run.lpid) - a) / (time.time() - t0) * 100
+
+
+@journey("a pointer moved by another program, at rest", bits=(64, 32))
 def routed_pointer(desk, exe, bits):
     """A screen reader's mouse routing moves the pointer without any mouse input, so no hook
-    hears of the move. After the routing key, the program is awake for a second and notices
-    it at once; with no key before it, at its next look while it sleeps (every 2 s)."""
+    hears of the move; Windows announces it to accessibility clients, Wine does not, and the
+    resting program then finds it at its next look (every 50 ms while it sleeps). With a key
+    before it (the program is awake for a second after a key) and with none: the first tone
+    and the entry's name within 100 ms either way."""
     run = live(desk, exe, bits)
-    heard = []
-    for k, key in ((3, None), (2, "F13")):
+    tones, speech = [], []
+    items = desk.layout["listItems"]
+    for k in range(10):
+        key = "F13" if k % 5 == 4 else None
         desk.move(*center(desk.window("play")["rect"]))
-        settle(run, 1.0)
-        item = desk.layout["listItems"][k]
-        mark = desk.speech.mark()
+        settle(run, 1.0)  # at rest: the timer sleeps after a third of a second
+        item = items[k % 5]
+        mark, smark = desk.midi.mark(), desk.speech.mark()
         if key:
             desk.key(key)
             time.sleep(0.1)
         before = time.time() * 1000
         check(desk.probe("cursor", *center(item["rect"])).get("ok"), "SetCursorPos failed")
-        e = said_after(run, mark, item["text"], seconds=4)
-        delay = e["t"] - before
-        if key:
-            check(delay < 500, "%r came %.0f ms after the pointer was moved, after a key" % (e["text"], delay))
-        heard.append("%r after %.0f ms (%s)" % (e["text"], delay, "after a key" if key else "no key"))
-    return ", ".join(heard)
+        e = said_after(run, smark, item["text"], seconds=4)
+        tones.append(first_tone(run, mark, before) - before)
+        speech.append(e["t"] - before)
+    report = "first tone median %.0f ms, worst %.0f; %r and the others spoken after median %.0f ms, worst %.0f (%d moves)" % (
+        statistics.median(tones), max(tones), items[0]["text"], statistics.median(speech), max(speech), len(speech))
+    check(max(tones) < 100 and max(speech) < 100, "too late: " + report)
+    return report
+
+
+@journey("at rest, a move onto a hung window: the first tone within 100 ms", bits=(64, 32))
+def hung_from_rest(desk, exe, bits):
+    """Under Wine a thread that hangs takes no X events, so no hook hears a move onto its
+    window; the resting program finds it at its next look. The pointer rests on a button,
+    then jumps onto the hung program's list view, five times; then the rest's cost."""
+    run = live(desk, exe, bits)
+    view = desk.window("slowview")["rect"]
+    y = (view[1] + view[3]) // 2
+    points = [(view[0] + 30 + 64 * k, y) for k in range(5)]
+    play = center(desk.window("play")["rect"])
+    desk.move(*play)
+    settle(run)
+    tmark = desk.target.mark()
+    order_slow_target(desk, WM_APP, 15000)
+    wait_target(desk, tmark, "hang", 5)
+    tones, said = [], []
+    try:
+        for point in points:
+            desk.move(*play)
+            settle(run, 1.0)
+            mark, smark = desk.midi.mark(), desk.speech.mark()
+            t = desk.move(*point)
+            tones.append(first_tone(run, mark, t - 5) - t)
+            time.sleep(0.5)
+            said += [(e["t"] - t, e["text"]) for e in run.calls(smark, call="Speak") if e["text"].strip()]
+        check(not desk.target.since(tmark, call="woke"), "the window woke too early for the test")
+        desk.move(*play)
+        settle(run, 1.0)
+        rest = rest_share(run, 6.0)
+    finally:
+        wait_target(desk, tmark, "woke", 20)
+    check(run.alive(), "Orvella.exe ended over the hung window (see %s)" % run.console)
+    report = "first tone after %s ms; said %r; at rest %.3f %% of a core" % (
+        ", ".join("%.0f" % t for t in tones), ["%s after %.0f ms" % (x, d) for d, x in said][:3], rest)
+    check(max(tones) < 100, "too late: " + report)
+    return report
 
 
 @journey("Shift spells")
