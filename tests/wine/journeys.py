@@ -1500,6 +1500,60 @@ def hung_program(desk, exe, bits):
             % (report, apple["text"], after[:2]))
 
 
+@journey("four stuck programs then a healthy one (read)", bits=(64, 32))
+def stuck_programs(desk, exe, bits):
+    """Four windows of four threads keep every accessibility question (WM_GETOBJECT) for 12 s
+    while they answer every other message: the pointer visits each, so that the program's
+    accessibility calls are left behind with all four, and then no call can be made. The
+    list box and a button of the healthy target are read all the same (by their messages),
+    and the stuck windows' threads are not taken for hung."""
+    run = live(desk, exe, bits)
+    tmark = desk.target.mark()
+    order_slow_target(desk, WM_APP + 5, 12000)
+    try:
+        time.sleep(1.2)  # the stuck windows in the layout (it is written every half second)
+        with open(os.path.join(desk.run, "layout.json")) as f:
+            desk.layout = json.load(f)
+        names = []
+        for k in range(4):
+            # Each visit leaves a call behind until four are (a window whose messages answer
+            # is asked again once its probe has answered, so it may hold two); a window
+            # visited after that is read without its accessible object.
+            before = len(desk.target.since(tmark, call="stuck"))
+            mark = desk.speech.mark()
+            name = desk.window("stuck%d" % (k + 1))
+            desk.move(*center(name["rect"]))
+            names.append(said_after(run, mark, name["text"], 3)["text"])
+            deadline = time.time() + 3
+            while before < 4 and len(desk.target.since(tmark, call="stuck")) <= before:
+                check(time.time() < deadline, "Stuck %d was never asked for its accessible object (%d questions "
+                      "kept before)" % (k + 1, before))
+                time.sleep(0.05)
+            time.sleep(0.7)  # past the program's wait for the call
+        stuck = len(desk.target.since(tmark, call="stuck"))
+        check(not desk.target.since(tmark, call="unstuck"), "a stuck window let go too early for the test")
+        heard = []
+        for name, text in ((None, desk.layout["listItems"][1]["text"]), ("play", "Play")):
+            rect = desk.layout["listItems"][1]["rect"] if name is None else desk.window(name)["rect"]
+            mark = desk.speech.mark()
+            t = desk.move(*center(rect))
+            e = said_after(run, mark, text, 3)
+            heard.append("%r after %.0f ms" % (e["text"], e["t"] - t))
+        check(not desk.target.since(tmark, call="unstuck"), "a stuck window let go before the healthy ones were read")
+        check(run.alive(), "Orvella.exe ended (see %s)" % run.console)
+        check(stuck >= 4, "only %d accessibility questions were kept" % stuck)
+        return "%d accessibility questions kept by the four (each read: %r); then heard %s" % (stuck, names, ", ".join(heard))
+    finally:
+        desk.move(*center(desk.window("play")["rect"]))
+        order_slow_target(desk, WM_APP + 5, 0)
+        # Every question kept is let go once its 12 s are over: the next journey finds the
+        # program's calls back.
+        deadline = time.time() + 20
+        while (len(desk.target.since(tmark, call="unstuck")) < len(desk.target.since(tmark, call="stuck"))
+               and time.time() < deadline):
+            time.sleep(0.2)
+
+
 @journey("a list view that answers after the time-out: no write into released memory", bits=(64, 32))
 def slow_list_view(desk, exe, bits):
     run = live(desk, exe, bits)
