@@ -51,8 +51,9 @@ class AnswerGuard {
   // Whether the window answered WM_GETTEXT with more characters than the buffer holds. A
   // window is asked once, when the pointer first comes onto it: one found lying, and one
   // found honest, is remembered (the honest ones until kMaxHonest others have been found
-  // honest since; it is then asked again), so that moving across windows the pointer has
-  // visited costs their programs no message.
+  // honest since; it is then asked again), so that coming back to a window the pointer has
+  // visited costs its program only a short question (its text's length), which also finds a
+  // thread that has stopped answering as quickly as any message does.
   bool TextAnswerLied(Hwnd window);
   // Whether the pointer position an identification reads may be used for the window under
   // it. A thread that wakes works through the input it was sent while it hung, and the
@@ -117,6 +118,7 @@ class AnswerGuard {
   std::map<std::uint32_t, int> justWoken_;  // thread -> identifications left to confirm points
   std::optional<Point> lastPoint_;          // the point the identification before read
   std::deque<Hwnd> honest_;         // windows whose answer was sound, oldest first
+  Hwnd lastAsked_ = 0;              // the window the pointer was last found over here
   std::unique_ptr<Windows> windows_;
   std::unique_ptr<Blocks> blocks_;
   std::unique_ptr<Access> access_;
