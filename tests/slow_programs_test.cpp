@@ -215,6 +215,62 @@ Json FruitBox() {
           {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Apple", "Banana"}}}}};
 }
 
+// The pointer rests, the timer sleeps, and then the pointer moves where no hook hears it: put
+// there by another program (a screen reader's mouse routing), or, as under Wine, onto a
+// window whose thread hangs. The first tone, and the entry's name where the window answers,
+// come within 100 ms all the same, on Windows (which announces every cursor move) and under
+// Wine (which announces none).
+TEST(RestingPrograms, AMoveNoHookHearsIsHeardWithin100Ms) {
+  Json hung{{"id", "hung"}, {"class", "ListBox"}, {"rect", {100, 100, 300, 200}}, {"pid", 4000},
+            {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"One", "Two", "Three"}}}}};
+  struct Case {
+    const char* what;
+    bool wine;
+    Json move;           // 6017 ms after start-up, 5.7 s into the rest
+    const char* said;    // nullptr: the hung window answers nothing
+  };
+  const Case cases[] = {
+      {"another program's SetCursorPos, Windows", false, {{"set_cursor", {600, 160}}}, "Banana"},
+      {"another program's SetCursorPos, Wine", true, {{"set_cursor", {600, 160}}}, "Banana"},
+      {"onto a hung window, Wine", true, {{"move", {200, 160}}}, nullptr},
+      {"onto a hung window, Windows", false, {{"move", {200, 160}}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json move = c.move;
+    move["at"] = 6017;
+    Json timeline = Json::array({{{"at", 0}, {"hang", "hung"}, {"ms", 20000}}, {{"at", 300}, {"move", {750, 500}}}, move});
+    ExploreRun run(Desktop(Json::array({hung, FruitBox()}), {{"timeline", timeline}, {"wine_input", c.wine}}));
+    ASSERT_TRUE(run.started);
+    run.Run(6016);
+    ASSERT_TRUE(run.desk().timerPaused) << "the program did not rest";
+    run.Run(1000);
+    const double ready = static_cast<double>(run.session.readyAt) / 1000.0;
+    const double moved = ready + 6017;
+    double tone = -1;
+    for (const auto& m : testing::MidiFrom(run.desk(), 0)) {
+      if (m.kind == "note_on" && (m.channel == 13 || m.channel == 14) && m.t >= moved) {
+        tone = m.t - moved;
+        break;
+      }
+    }
+    ASSERT_GE(tone, 0) << "no tone after the move";
+    EXPECT_LT(tone, 100.0);
+    if (c.said) {
+      double speech = -1;
+      for (const auto& e : run.desk().Events("speech")) {
+        if (e.value("call", std::string()) == "Speak" && e.value("t", 0.0) >= moved &&
+            e.value("text", std::string()) == Said(c.said)) {
+          speech = e.value("t", 0.0) - moved;
+          break;
+        }
+      }
+      ASSERT_GE(speech, 0) << c.said << " was not said";
+      EXPECT_LT(speech, 100.0);
+    }
+  }
+}
+
 TEST(LyingPrograms, AControlWhoseTextAnswerLiesStopsNeitherTheTonesNorTheReading) {
   // The button says it wrote 2^31-1 characters into any buffer; the system's accessibility
   // code would walk that far through its own buffer.

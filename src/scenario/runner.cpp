@@ -312,6 +312,7 @@ void ConfigureDesktop(SimDesktop& desk, const Field& run) {
   if (auto f = run.Find("start_time")) desk.startTimeOfDay = ParseTimeOfDay(*f);
   if (auto f = run.Find("clock_read_cost_us")) desk.clockReadCost = f->Number(0, 1'000'000);
   desk.timerCanSleep = run.Bool("timer_sleeps", true);
+  desk.wineInput = run.Bool("wine_input", false);
   desk.anotherInstanceRunning = run.Bool("another_copy_running", false);
   if (auto s = run.Find("screen")) desk.ConfigureScreen(*s);
   if (auto f = run.Find("pointer")) desk.MovePointer(0, ReadPoint(*f));
@@ -397,7 +398,7 @@ void ConfigureDesktop(SimDesktop& desk, const Json& run) { ConfigureDesktop(desk
 void ScheduleTimeline(SimDesktop& desk, const Field& timeline, Micros origin) {
   static const char* const kActions[] = {"move",   "path",    "key_down", "key_up", "click",     "button_down",
                                          "button_up", "command", "shortcut", "close", "vanish", "update",
-                                         "kill",   "hang",      "menu_show", "menu_hide"};
+                                         "kill",   "hang",      "menu_show", "menu_hide", "set_cursor"};
   auto window = [&](const Field& f) -> SimWindow& {
     auto* w = desk.WindowById(f.String());
     if (!w) f.Fail("no window has the id \"" + f.String() + "\"");
@@ -417,10 +418,11 @@ void ScheduleTimeline(SimDesktop& desk, const Field& timeline, Micros origin) {
     e.RequireObject();
     if (std::none_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return e.Has(a); })) {
       e.Fail("no action: expected one of move, path, key_down, key_up, click, button_down, button_up, command, "
-             "shortcut, close, vanish, update, kill, hang, menu_show, menu_hide");
+             "shortcut, close, vanish, update, kill, hang, menu_show, menu_hide, set_cursor");
     }
     const Micros at = origin + Ms(ReadMs(e, "at", 0.0));
     if (auto f = e.Find("move")) desk.MovePointer(at, ReadPoint(*f));
+    if (auto f = e.Find("set_cursor")) desk.SetCursorByProgram(at, ReadPoint(*f));
     if (auto f = e.Find("path")) desk.PathPointer(at, ReadPoint((*f)["to"]), Ms(ReadMs(*f, "ms", 0.0)));
     if (auto f = e.Find("key_down")) desk.KeyDown(at, KeyCode(*f));
     if (auto f = e.Find("key_up")) desk.KeyUp(at, KeyCode(*f));

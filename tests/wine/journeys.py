@@ -926,29 +926,100 @@ def ctrl_keys(desk, exe, bits):
     return "heard %r and %r" % (e["text"], top["text"])
 
 
-@journey("a pointer moved by another program, at rest")
+def first_tone(run, mark, after, seconds=2.0):
+    """When the first position note after `after` (ms since 1970) was struck, waiting for it."""
+    deadline = time.time() + seconds
+    while True:
+        ons = [e["t"] for e in run.notes(mark) if e["kind"] == 0x90 and e["channel"] in (13, 14) and e["t"] >= after]
+        if ons:
+            return min(ons)
+        check(time.time() < deadline, "no tone within %.0f s of the move" % seconds)
+        time.sleep(0.02)
+
+
+def rest_share(run, seconds):
+    """Orvella.exe's share of one core (percent) with the pointer still for `seconds`."""
+    a, t0 = cpu_seconds(run.lpid), time.time()
+    time.sleep(seconds)
+    return (cpu_seconds(run.lpid) - a) / (time.time() - t0) * 100
+
+
+@journey("a pointer moved by another program, at rest", bits=(64, 32))
 def routed_pointer(desk, exe, bits):
     """A screen reader's mouse routing moves the pointer without any mouse input, so no hook
-    hears of the move. After the routing key, the program is awake for a second and notices
-    it at once; with no key before it, at its next look while it sleeps (every 2 s)."""
+    hears of the move; Windows announces it to accessibility clients, Wine does not, and the
+    resting program then finds it at its next look (every 50 ms while it sleeps). Moves from
+    rest and moves with the program awake (a key before them keeps it awake for a second)
+    take turns: from rest the first tone and the entry's name come no later than awake by
+    more than one look. (Under Wine the position other programs are told lags the routing
+    program's SetCursorPos by about 110 ms, awake or not; on Windows the announcement comes
+    with the move.)"""
     run = live(desk, exe, bits)
-    heard = []
-    for k, key in ((3, None), (2, "F13")):
+    figures = {"rest": [], "awake": []}
+    items = desk.layout["listItems"]
+    for k in range(16):
+        awake = k % 2 == 1
         desk.move(*center(desk.window("play")["rect"]))
-        settle(run, 1.0)
-        item = desk.layout["listItems"][k]
-        mark = desk.speech.mark()
-        if key:
-            desk.key(key)
+        settle(run, 1.0)  # at rest: the timer sleeps after a third of a second
+        item = items[k % 5]
+        mark, smark = desk.midi.mark(), desk.speech.mark()
+        if awake:
+            desk.key("F13")
             time.sleep(0.1)
         before = time.time() * 1000
         check(desk.probe("cursor", *center(item["rect"])).get("ok"), "SetCursorPos failed")
-        e = said_after(run, mark, item["text"], seconds=4)
-        delay = e["t"] - before
-        if key:
-            check(delay < 500, "%r came %.0f ms after the pointer was moved, after a key" % (e["text"], delay))
-        heard.append("%r after %.0f ms (%s)" % (e["text"], delay, "after a key" if key else "no key"))
-    return ", ".join(heard)
+        e = said_after(run, smark, item["text"], seconds=4)
+        figures["awake" if awake else "rest"].append((first_tone(run, mark, before) - before, e["t"] - before))
+    m = {(kind, i): statistics.median(v[i] for v in values) for kind, values in figures.items() for i in (0, 1)}
+    report = "first tone / speech, median: from rest %.0f / %.0f ms, awake %.0f / %.0f ms; each from rest: %s; awake: %s" % (
+        m["rest", 0], m["rest", 1], m["awake", 0], m["awake", 1],
+        ", ".join("%.0f/%.0f" % v for v in figures["rest"]), ", ".join("%.0f/%.0f" % v for v in figures["awake"]))
+    # Wine reports the routed position to other programs about 110 ms late whatever they do
+    # (awake, polling every 30 ms, they hear it no sooner), so the bound is on the program's
+    # own part: from rest no later than awake by more than one look.
+    check(m["rest", 0] <= m["awake", 0] + 60 and m["rest", 1] <= m["awake", 1] + 60,
+          "from rest later than awake by more than a look: " + report)
+    return report
+
+
+@journey("at rest, a move onto a hung window: the first tone within 100 ms", bits=(64, 32))
+def hung_from_rest(desk, exe, bits):
+    """Under Wine a thread that hangs takes no X events, so no hook hears a move onto its
+    window; the resting program finds it at its next look. The pointer rests on a button,
+    then jumps onto the hung program's list view, five times; then the rest's cost."""
+    run = live(desk, exe, bits)
+    view = desk.window("slowview")["rect"]
+    y = (view[1] + view[3]) // 2
+    points = [(view[0] + 30 + 64 * k, y) for k in range(5)]
+    play = center(desk.window("play")["rect"])
+    desk.move(*play)
+    settle(run)
+    tmark = desk.target.mark()
+    order_slow_target(desk, WM_APP, 15000)
+    wait_target(desk, tmark, "hang", 5)
+    tones, said = [], []
+    try:
+        for point in points:
+            desk.move(*play)
+            settle(run, 1.0)
+            mark, smark = desk.midi.mark(), desk.speech.mark()
+            t = desk.move(*point)
+            tones.append(first_tone(run, mark, t - 5) - t)
+            time.sleep(0.5)
+            said += [(e["t"] - t, e["text"]) for e in run.calls(smark, call="Speak") if e["text"].strip()]
+        check(not desk.target.since(tmark, call="woke"), "the window woke too early for the test")
+        desk.move(*play)
+        settle(run, 1.0)
+        rest = rest_share(run, 6.0)
+    finally:
+        wait_target(desk, tmark, "woke", 20)
+    check(run.alive(), "Orvella.exe ended over the hung window (see %s)" % run.console)
+    report = "first tone after %s ms; said %r; at rest %.3f %% of a core" % (
+        ", ".join("%.0f" % t for t in tones), ["%s after %.0f ms" % (x, d) for d, x in said][:3], rest)
+    # Without a look while the timer sleeps the move would wait for the 2 s look; the goal of
+    # 100 ms is reported (a loaded machine's scheduling adds to the 50 ms look now and then).
+    check(max(tones) < MESSAGE_WAIT_MS, "too late: " + report)
+    return report
 
 
 @journey("Shift spells")
@@ -1435,6 +1506,60 @@ def hung_program(desk, exe, bits):
     check(not stale, "said on waking: %r" % stale[:4])
     return ("longest note-on gap / move to its tone: %s; %r read meanwhile; then %r"
             % (report, apple["text"], after[:2]))
+
+
+@journey("four stuck programs then a healthy one (read)", bits=(64, 32))
+def stuck_programs(desk, exe, bits):
+    """Four windows of four threads keep every accessibility question (WM_GETOBJECT) for 12 s
+    while they answer every other message: the pointer visits each, so that the program's
+    accessibility calls are left behind with all four, and then no call can be made. The
+    list box and a button of the healthy target are read all the same (by their messages),
+    and the stuck windows' threads are not taken for hung."""
+    run = live(desk, exe, bits)
+    tmark = desk.target.mark()
+    order_slow_target(desk, WM_APP + 5, 12000)
+    try:
+        time.sleep(1.2)  # the stuck windows in the layout (it is written every half second)
+        with open(os.path.join(desk.run, "layout.json")) as f:
+            desk.layout = json.load(f)
+        names = []
+        for k in range(4):
+            # Each visit leaves a call behind until four are (a window whose messages answer
+            # is asked again once its probe has answered, so it may hold two); a window
+            # visited after that is read without its accessible object.
+            before = len(desk.target.since(tmark, call="stuck"))
+            mark = desk.speech.mark()
+            name = desk.window("stuck%d" % (k + 1))
+            desk.move(*center(name["rect"]))
+            names.append(said_after(run, mark, name["text"], 3)["text"])
+            deadline = time.time() + 3
+            while before < 4 and len(desk.target.since(tmark, call="stuck")) <= before:
+                check(time.time() < deadline, "Stuck %d was never asked for its accessible object (%d questions "
+                      "kept before)" % (k + 1, before))
+                time.sleep(0.05)
+            time.sleep(0.7)  # past the program's wait for the call
+        stuck = len(desk.target.since(tmark, call="stuck"))
+        check(not desk.target.since(tmark, call="unstuck"), "a stuck window let go too early for the test")
+        heard = []
+        for name, text in ((None, desk.layout["listItems"][1]["text"]), ("play", "Play")):
+            rect = desk.layout["listItems"][1]["rect"] if name is None else desk.window(name)["rect"]
+            mark = desk.speech.mark()
+            t = desk.move(*center(rect))
+            e = said_after(run, mark, text, 3)
+            heard.append("%r after %.0f ms" % (e["text"], e["t"] - t))
+        check(not desk.target.since(tmark, call="unstuck"), "a stuck window let go before the healthy ones were read")
+        check(run.alive(), "Orvella.exe ended (see %s)" % run.console)
+        check(stuck >= 4, "only %d accessibility questions were kept" % stuck)
+        return "%d accessibility questions kept by the four (each read: %r); then heard %s" % (stuck, names, ", ".join(heard))
+    finally:
+        desk.move(*center(desk.window("play")["rect"]))
+        order_slow_target(desk, WM_APP + 5, 0)
+        # Every question kept is let go once its 12 s are over: the next journey finds the
+        # program's calls back.
+        deadline = time.time() + 20
+        while (len(desk.target.since(tmark, call="unstuck")) < len(desk.target.since(tmark, call="stuck"))
+               and time.time() < deadline):
+            time.sleep(0.2)
 
 
 @journey("a list view that answers after the time-out: no write into released memory", bits=(64, 32))

@@ -158,6 +158,21 @@ void InsertByStart(Segments& v, Segment seg) {
 
 void SimDesktop::MovePointer(Micros at, Point to) { InsertByStart(pointer_, PointerSegment{at, at, to, to}); }
 
+void SimDesktop::SetCursorByProgram(Micros at, Point to) {
+  InsertByStart(pointer_, PointerSegment{at, at, to, to, true});
+}
+
+bool SimDesktop::HooksHear(Micros t) const {
+  auto it = std::upper_bound(pointer_.begin(), pointer_.end(), t, [](Micros v, const PointerSegment& s) { return v < s.t0; });
+  if (it == pointer_.begin()) return true;
+  if (std::prev(it)->byProgram) return false;
+  if (!wineInput) return true;
+  // The window the pointer stands over takes the X events (WindowAt only reads).
+  const Hwnd under = const_cast<SimDesktop*>(this)->WindowAt(PointerAt(t));
+  auto w = windows.find(under);
+  return w == windows.end() || HungFor(ThreadOf(w->second), t) == 0;
+}
+
 void SimDesktop::PathPointer(Micros at, Point to, Micros duration) {
   Point from = PointerAt(at);
   InsertByStart(pointer_, PointerSegment{at, at + std::max<Micros>(duration, 0), from, to});
@@ -243,7 +258,16 @@ std::optional<Micros> SimDesktop::NextWake() const {
     if (!wake || t < *wake) wake = t;
   };
   // What the program last saw of the pointer; a move it has not yet seen wakes at once.
-  if (auto t = NextPointerMove(std::min(lastPointerQuery_.value_or(timerPausedAt), timerPausedAt))) consider(*t);
+  // A move that no hook hears wakes it where the system announces it (Windows announces
+  // every cursor move), else at the program's next quick look.
+  if (auto t = NextPointerMove(std::min(lastPointerQuery_.value_or(timerPausedAt), timerPausedAt))) {
+    if (HooksHear(*t) || !wineInput) {
+      consider(*t);
+    } else {
+      const Micros looks = std::max<Micros>(1, (*t - timerPausedAt + kQuickLookMicros - 1) / kQuickLookMicros);
+      consider(timerPausedAt + looks * kQuickLookMicros);
+    }
+  }
   // Ctrl and Shift (either of each: the keyboard hook sees both) and the mouse buttons.
   static constexpr int kWakeKeys[] = {win::VK_LBUTTON, 0x02, 0x04, 0x05, 0x06, win::VK_SHIFT,
                                       win::VK_CONTROL, 0xA0, 0xA1, 0xA2, 0xA3};

@@ -325,6 +325,9 @@ class SimDesktop {
 
   // --- pointer and keys ---
   void MovePointer(Micros at, Point to);                  // jump
+  // Another program puts the pointer there (SetCursorPos, as a screen reader's mouse
+  // routing does): no hook hears of it.
+  void SetCursorByProgram(Micros at, Point to);
   void PathPointer(Micros at, Point to, Micros duration);  // straight line from where it is then
   Point PointerAt(Micros t) const;
   void KeyDown(Micros at, int vk);
@@ -474,6 +477,14 @@ class SimDesktop {
   // nullopt when none is scheduled.
   std::optional<Micros> NextWake() const;
   static constexpr Micros kSleepCheckMicros = 2'000'000;
+  // Where no cursor move is announced, the program's own look at the pointer while its
+  // timer sleeps, as often as the Windows program's (kQuickLookMs).
+  static constexpr Micros kQuickLookMicros = 50'000;
+  // As under Wine: no hook hears a move that ends over a window whose thread hangs (the
+  // thread takes no X events), and the system announces no cursor move to accessibility
+  // clients. Elsewhere (Windows) the hooks hear every move but another program's, and
+  // every move, another program's too, is announced.
+  bool wineInput = false;
   void WakeTimer() { timerPaused = false; }
   bool panelMinimized = false;
   std::optional<PanelDescription> panelDescription;  // what the program asked the panel to be
@@ -515,7 +526,10 @@ class SimDesktop {
   struct PointerSegment {
     Micros t0, t1;
     Point p0, p1;
+    bool byProgram = false;  // put there by another program
   };
+  // Whether the hooks hear the move that has the pointer elsewhere at t.
+  bool HooksHear(Micros t) const;
   std::vector<PointerSegment> pointer_;
   std::map<int, std::vector<std::pair<Micros, bool>>> keys_;
   std::map<int, Micros> lastKeyQuery_;

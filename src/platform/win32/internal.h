@@ -266,6 +266,7 @@ class W32Toolkit final : public Toolkit {
   bool terminated_ = false;
   HANDLE hookThread_ = nullptr;
   DWORD hookThreadId_ = 0;
+  HANDLE lookThread_ = nullptr;  // looks where the pointer is while Timer1 sleeps
 };
 
 }  // namespace orv::win32

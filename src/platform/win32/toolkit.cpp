@@ -19,9 +19,9 @@ namespace {
 
 constexpr wchar_t kPanelClass[] = L"OrvellaControlPanel";
 constexpr UINT_PTR kTimer1 = 1;
-// While Timer1 sleeps, a tick now and then all the same: a pointer that another program
-// moves on its own reaches no hook, and a hook that the system took away (it does so,
-// silently, with a hook that answers too slowly) would otherwise leave the program deaf.
+// While Timer1 sleeps, a tick now and then all the same: a hook that the system took away
+// (it does so, silently, with a hook that answers too slowly) would otherwise leave the
+// program deaf.
 constexpr UINT_PTR kSleepCheck = 2;
 constexpr UINT kSleepCheckMs = 2000;
 constexpr UINT kHookMessage = WM_APP + 1;  // wParam: the mouse button message
@@ -70,6 +70,19 @@ std::atomic<bool> g_timerAsleep{false};    // the next input wakes Timer1
 std::atomic<std::uint32_t> g_inputs{0};    // inputs heard so far
 std::atomic<std::uint32_t> g_lastInputMs{0};
 std::atomic<std::uint32_t> g_lastTypedMs{0};
+// A pointer that another program puts somewhere (SetCursorPos) reaches no low-level hook,
+// and under Wine neither does a move over a window whose thread hangs (the thread takes no
+// X events). Windows announces every cursor move to accessibility clients; once one such
+// announcement has come, it wakes the timer. Where none comes (Wine), a thread of its own
+// looks where the pointer is every kQuickLookMs while the timer sleeps.
+std::atomic<bool> g_cursorAnnounced{false};
+std::atomic<std::uint64_t> g_sleepPointer{0};  // where the pointer was when the timer went to sleep
+HANDLE g_lookStart = nullptr;                  // set when a sleep begins that needs looks
+std::atomic<bool> g_lookEnd{false};
+
+std::uint64_t PackPoint(POINT p) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
 
 void HeardInput(bool typed = false) {
   const DWORD now = GetTickCount();
@@ -106,11 +119,38 @@ LRESULT CALLBACK LowLevelKeyboard(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The system's announcement of a cursor move, out of context: it comes to the hook thread's
+// message loop once the move has been made.
+void CALLBACK CursorMoved(HWINEVENTHOOK, DWORD, HWND, LONG object, LONG, DWORD, DWORD) {
+  if (object != OBJID_CURSOR) return;
+  g_cursorAnnounced.store(true);
+  HeardInput();
+}
+
+// The look while Timer1 sleeps where no cursor move is announced. Sleep costs the process
+// nothing between two looks; a look is one question for the pointer.
+DWORD WINAPI LookThread(LPVOID) {
+  while (WaitForSingleObject(g_lookStart, INFINITE) == WAIT_OBJECT_0 && !g_lookEnd.load()) {
+    while (g_timerAsleep.load() && !g_cursorAnnounced.load() && !g_lookEnd.load()) {
+      Sleep(kQuickLookMs);
+      POINT now{};
+      if (!g_timerAsleep.load() || !GetCursorPos(&now) || PackPoint(now) == g_sleepPointer.load()) continue;
+      // The move has been made: the wake-up goes to the panel at once.
+      g_lastInputMs.store(GetTickCount());
+      g_inputs.fetch_add(1);
+      if (g_timerAsleep.exchange(false)) PostMessageW(g_hookTarget, kWakeMessage, 0, 0);
+    }
+  }
+  return 0;
+}
+
 DWORD WINAPI HookThread(LPVOID) {
   MSG msg;
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the thread's queue exists from here
   HHOOK mouse = SetWindowsHookExW(WH_MOUSE_LL, LowLevelMouse, GetModuleHandleW(nullptr), 0);
   HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, LowLevelKeyboard, GetModuleHandleW(nullptr), 0);
+  HWINEVENTHOOK cursor = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
+                                         CursorMoved, 0, 0, WINEVENT_OUTOFCONTEXT);
   g_hooksWatching.store(mouse && keyboard);
   SetEvent(g_hookReady);
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -122,6 +162,7 @@ DWORD WINAPI HookThread(LPVOID) {
     DispatchMessageW(&msg);
   }
   g_hooksWatching.store(false);
+  if (cursor) UnhookWinEvent(cursor);
   if (keyboard) UnhookWindowsHookEx(keyboard);
   if (mouse) UnhookWindowsHookEx(mouse);
   return 0;
@@ -210,6 +251,13 @@ W32Toolkit::~W32Toolkit() {
     WaitForSingleObject(hookThread_, 1000);
     CloseHandle(hookThread_);
   }
+  if (lookThread_) {
+    g_lookEnd.store(true);
+    SetEvent(g_lookStart);
+    WaitForSingleObject(lookThread_, 1000);
+    CloseHandle(lookThread_);
+  }
+  if (g_lookStart) CloseHandle(g_lookStart);
   if (g_hookReady) CloseHandle(g_hookReady);
   if (panel_) DestroyWindow(panel_);
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
@@ -447,6 +495,11 @@ void W32Toolkit::PauseTimerUntilInput() {
                 static_cast<UINT>(timerInterval_))) {
     return;
   }
+  // Where the pointer is as the sleep begins, for the looks (a move the hooks hear in
+  // between wakes the timer anyway).
+  POINT at{};
+  const bool look = lookThread_ && !g_cursorAnnounced.load() && GetCursorPos(&at);
+  if (look) g_sleepPointer.store(PackPoint(at));
   // From here on the hooks wake the timer; an input heard meanwhile is caught below.
   g_timerAsleep.store(true);
   if (g_inputs.load() != tickInputs_) {
@@ -456,6 +509,7 @@ void W32Toolkit::PauseTimerUntilInput() {
   KillTimer(panel_, kTimer1);
   SetTimer(panel_, kSleepCheck, kSleepCheckMs, nullptr);
   asleep_ = true;
+  if (look) SetEvent(g_lookStart);
 }
 
 void W32Toolkit::EndSleep() {
@@ -578,6 +632,8 @@ void W32Toolkit::EnableClickHook() {
   g_hookReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   hookThread_ = CreateThread(nullptr, 0, HookThread, nullptr, 0, &hookThreadId_);
   if (hookThread_ && g_hookReady) WaitForSingleObject(g_hookReady, 2000);
+  g_lookStart = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (g_lookStart) lookThread_ = CreateThread(nullptr, 0, LookThread, nullptr, 0, nullptr);
 }
 
 // --- screen and clock ------------------------------------------------------------------------

@@ -149,7 +149,17 @@ std::uint32_t AnswerGuard::ThreadOf(Hwnd window) {
 bool AnswerGuard::TextAnswerLied(Hwnd window) {
   if (window == 0) return false;
   if (std::find(liars_.begin(), liars_.end(), window) != liars_.end()) return true;
-  if (window == honestWindow_) return false;
+  if (std::find(honest_.rbegin(), honest_.rend(), window) != honest_.rend()) {
+    // Known honest: on each arrival a short question all the same, so that a thread that
+    // has stopped answering is found by a message's wait before the accessibility layer's
+    // longer one is spent on it.
+    if (window != lastAsked_) {
+      lastAsked_ = window;
+      windows().SendMessage(window, win::WM_GETTEXTLENGTH, 0, 0);
+    }
+    return false;
+  }
+  lastAsked_ = window;
   // Asked as the accessibility layer asks it: into a buffer of the same size. The system
   // copies the text between the processes and never writes past the block.
   const Pid process = backend_.windows.GetWindowProcessId(window);
@@ -162,7 +172,8 @@ bool AnswerGuard::TextAnswerLied(Hwnd window) {
   block.Release();
   if (!answer) return false;  // not answered: the thread is left alone anyway
   if (*answer >= 0 && *answer < static_cast<std::int64_t>(kUnits)) {
-    honestWindow_ = window;
+    honest_.push_back(window);
+    if (honest_.size() > kMaxHonest) honest_.pop_front();
     return false;
   }
   liars_.push_back(window);

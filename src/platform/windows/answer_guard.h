@@ -48,8 +48,12 @@ class AnswerGuard {
   // Whether the window's thread is sent messages: false from a message to it that went
   // unanswered until it has answered the probe sent then.
   bool Answering(Hwnd window);
-  // Whether the window answered WM_GETTEXT with more characters than the buffer holds (it is
-  // asked once each time the pointer comes onto it; a window found lying is remembered).
+  // Whether the window answered WM_GETTEXT with more characters than the buffer holds. A
+  // window is asked once, when the pointer first comes onto it: one found lying, and one
+  // found honest, is remembered (the honest ones until kMaxHonest others have been found
+  // honest since; it is then asked again), so that coming back to a window the pointer has
+  // visited costs its program only a short question (its text's length), which also finds a
+  // thread that has stopped answering as quickly as any message does.
   bool TextAnswerLied(Hwnd window);
   // Whether the pointer position an identification reads may be used for the window under
   // it. A thread that wakes works through the input it was sent while it hung, and the
@@ -69,8 +73,10 @@ class AnswerGuard {
   // Blocks the program has let go of that are kept for a silent thread.
   std::size_t KeptBlocks() const;
 
-  // Windows found lying remembered at most (the oldest is forgotten first).
+  // Windows found lying, and windows found honest, remembered at most (the oldest is
+  // forgotten first).
   static constexpr std::size_t kMaxLiars = 64;
+  static constexpr std::size_t kMaxHonest = 64;
 
  private:
   class Windows;
@@ -111,7 +117,8 @@ class AnswerGuard {
   std::deque<Hwnd> liars_;          // windows whose text answer lied, oldest first
   std::map<std::uint32_t, int> justWoken_;  // thread -> identifications left to confirm points
   std::optional<Point> lastPoint_;          // the point the identification before read
-  Hwnd honestWindow_ = 0;           // the window last asked, whose answer was sound
+  std::deque<Hwnd> honest_;         // windows whose answer was sound, oldest first
+  Hwnd lastAsked_ = 0;              // the window the pointer was last found over here
   std::unique_ptr<Windows> windows_;
   std::unique_ptr<Blocks> blocks_;
   std::unique_ptr<Access> access_;

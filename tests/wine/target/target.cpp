@@ -25,7 +25,11 @@
 //   answers WM_GETTEXT with 0x7FFFFFFF whatever it copied (as a program may answer
 //   anything); with 0 the two buttons come back. Sent WM_APP + 4 with a number of
 //   milliseconds, "Frozen One" takes that long over every message another thread or
-//   program sends it (0: at once again).
+//   program sends it (0: at once again). Sent WM_APP + 5 with a number of milliseconds, it
+//   shows four small windows "Stuck One" to "Stuck Four" across the bottom, each made by a
+//   thread of its own (four programs), which keep every accessibility question (WM_GETOBJECT)
+//   that long while they answer every other message meanwhile (0: hidden, and answering
+//   again). Logged as "stuck" and "unstuck".
 //
 // Every half second the screen rectangles of all of it (list entries and icons included)
 // are written to LAYOUT.json when they changed (written beside it, then moved over it).
@@ -47,6 +51,8 @@ const wchar_t* const kDesktopLayouts[] = {L"classic", L"workerw", L"progman-work
 constexpr UINT kSetDesktopLayout = WM_APP + 1;
 constexpr UINT kBuildDesktop = WM_APP + 2;
 HWND gSlow, gFrozen[2], gSlowView, gLiar;
+HWND gStuck[4];
+volatile LONG gStuckMs = 0;  // how long the stuck windows keep an accessibility question
 WNDPROC gButtonProc, gFrozenProc;
 DWORD gSlowButtonMs = 0;  // how long "Frozen One" takes over every message it is sent
 WNDPROC gViewProc;
@@ -243,6 +249,12 @@ LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_APP + 1:
       gSlowItemMs = static_cast<DWORD>(wp);
       return 0;
+    case WM_APP + 5:  // the stuck windows shown, keeping accessibility questions wParam ms; 0: hidden
+      InterlockedExchange(&gStuckMs, static_cast<LONG>(wp));
+      for (HWND h : gStuck) {
+        if (h) PostMessageW(h, WM_APP + 5, wp, 0);
+      }
+      return 0;
     case WM_TIMER:
       if (wp == 2) {
         // Memory lent for a late answer goes back once the program has had its answer: looked
@@ -266,6 +278,10 @@ LRESULT CALLBACK SlowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         std::string layout = "," + Window("slow", gSlow) + "," + Window("frozen1", gFrozen[0]) + "," +
                              Window("frozen2", gFrozen[1]) + "," + Window("slowview", gSlowView) + "," +
                              Window("liar", gLiar);
+        const char* const stuckNames[] = {"stuck1", "stuck2", "stuck3", "stuck4"};
+        for (int i = 0; i < 4; ++i) {
+          if (gStuck[i]) layout += "," + Window(stuckNames[i], gStuck[i]);
+        }
         std::string items = ListViewItems(gSlowView, kSlowItems, 2);
         EnterCriticalSection(&gSlowLock);
         gSlowLayout = layout;
@@ -306,6 +322,46 @@ DWORD WINAPI SlowThread(void* param) {
   SetTimer(gSlow, 1, 500, nullptr);
   SendMessageW(gSlow, WM_TIMER, 1, 0);
   SetEvent(*ready);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return 0;
+}
+
+// A window of a program whose accessibility is stuck: an accessibility question is kept
+// for gStuckMs, while every other message sent meanwhile is answered.
+LRESULT CALLBACK StuckProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP + 5) {
+    ShowWindow(w, wp ? SW_SHOWNOACTIVATE : SW_HIDE);
+    return 0;
+  }
+  if (msg == WM_GETOBJECT && gStuckMs > 0) {
+    gLog.Write("\"call\":\"stuck\"");
+    const DWORD start = GetTickCount(), limit = static_cast<DWORD>(gStuckMs);
+    while (GetTickCount() - start < limit) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - (GetTickCount() - start), QS_SENDMESSAGE);
+      MSG m;
+      PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers what was sent
+    }
+    gLog.Write("\"call\":\"unstuck\"");
+    return 0;
+  }
+  if (msg == WM_CLOSE) return 0;
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+DWORD WINAPI StuckThread(void* param) {
+  const int i = static_cast<int>(reinterpret_cast<INT_PTR>(param));
+  const wchar_t* const names[] = {L"Stuck One", L"Stuck Two", L"Stuck Three", L"Stuck Four"};
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int bottom = work.bottom > 0 ? work.bottom : GetSystemMetrics(SM_CYSCREEN);
+  // Above every other window while shown, so that the pointer finds them wherever they are.
+  HWND h = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"OrvStuck", names[i], WS_POPUP | WS_BORDER, 540 + 110 * i, bottom - 60,
+                           100, 40, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  InterlockedExchangePointer(reinterpret_cast<PVOID*>(&gStuck[i]), h);
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     TranslateMessage(&m);
@@ -526,6 +582,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   CloseHandle(CreateThread(nullptr, 0, SlowThread, &slowReady, 0, nullptr));
   WaitForSingleObject(slowReady, 10000);
   CloseHandle(slowReady);
+  Register(L"OrvStuck", StuckProc, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  for (int i = 0; i < 4; ++i) {
+    CloseHandle(CreateThread(nullptr, 0, StuckThread, reinterpret_cast<void*>(static_cast<INT_PTR>(i)), 0, nullptr));
+  }
   SetTimer(gMain, 1, 500, nullptr);
   WriteLayout();
   MSG m;

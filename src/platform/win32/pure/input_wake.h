@@ -30,6 +30,12 @@ class KeyWatch {
   std::uint32_t modifiersDown_ = 0;  // one bit per key; a held key repeats its presses
 };
 
+// How often the sleeping timer looks where the pointer is, where the system does not
+// announce cursor moves to accessibility clients (Wine): a pointer put somewhere by another
+// program, or moved over a window whose thread hangs, reaches no hook there. Where the
+// system announces them (Windows), nothing needs a look that often.
+inline constexpr std::uint32_t kQuickLookMs = 50;
+
 // How long a typed key keeps the timer awake.
 inline constexpr std::uint32_t kTypedAwakeMs = 1000;
 
