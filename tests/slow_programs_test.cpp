@@ -209,6 +209,35 @@ TEST(HungPrograms, WhatThePointerCrossedDuringAHangIsNotSaidWhenTheWindowWakes) 
   EXPECT_NE(std::find(back.begin(), back.end(), Said("Hang elder")), back.end());
 }
 
+// Under Wine the woken thread also hears, late, of the pointer leaving its window, with the
+// place it went to: over another program, which the pointer left long ago. Whatever moment
+// of the tick that place is reported at, it is not said.
+TEST(HungPrograms, WhereThePointerWentWhenItLeftAHungWindowIsNotSaidWhenTheWindowWakes) {
+  Json hung{{"id", "hung"}, {"class", "ListBox"}, {"rect", {100, 100, 300, 200}}, {"pid", 4000},
+            {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Hang apple", "Hang elder", "Hang fig"}}}}};
+  Json fruit{{"id", "fruit"}, {"class", "ListBox"}, {"rect", {500, 100, 200, 200}}, {"pid", 3000},
+             {"control", {{"kind", "list_box"}, {"item_height", 40}, {"items", {"Apple", "Banana"}}}}};
+  // Moves over the hung window (more or fewer, so that the replayed places fall at every
+  // moment of a tick), to the apple (read meanwhile), back over the hung window, and resting
+  // there when it wakes.
+  for (int before = 1; before <= 6; ++before) {
+    SCOPED_TRACE(before);
+    Json timeline = Json::array({{{"at", 0}, {"hang", "hung"}, {"ms", 3000}, {"replay_moves", true}}});
+    for (int k = 0; k < before; ++k) timeline.push_back({{"at", 300 + 60 * k}, {"move", {150 + 20 * k, 120}}});
+    timeline.push_back({{"at", 800}, {"move", {600, 120}}});
+    timeline.push_back({{"at", 1500}, {"move", {200, 160}}});
+    timeline.push_back({{"at", 1800}, {"move", {210, 160}}});
+    ExploreRun run(Desktop(Json::array({hung, fruit}), {{"timeline", timeline}}));
+    ASSERT_TRUE(run.started);
+    run.Run(4500);
+    const auto duringHang = SpokenFrom(run, 0);
+    ASSERT_NE(std::find(duringHang.begin(), duringHang.end(), Said("Apple")), duringHang.end());
+    const auto afterWake = SpokenFrom(run, 3000);
+    EXPECT_EQ(std::find(afterWake.begin(), afterWake.end(), Said("Apple")), afterWake.end());
+    EXPECT_NE(std::find(afterWake.begin(), afterWake.end(), Said("Hang elder")), afterWake.end());
+  }
+}
+
 // A list box of fruit in a program of its own, beside whatever the test puts on the left.
 Json FruitBox() {
   return {{"id", "fruit"}, {"class", "ListBox"}, {"rect", {500, 100, 200, 200}}, {"pid", 3000},

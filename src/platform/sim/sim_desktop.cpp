@@ -474,11 +474,17 @@ void SimDesktop::ReplayMovesOnWake(Hwnd window, Micros from, Micros until) {
   auto* w = Window(window);
   if (!w) return;
   const auto thread = ThreadOf(*w);
+  // The moves over its windows, and each move that left them: the thread hears of the
+  // pointer leaving with the place it went to (X's leave event carries it), over whatever
+  // program lies there.
   std::vector<Point> crossed;
+  bool wasOver = false;
   for (const auto& s : pointer_) {
     if (s.t0 < from || s.t0 >= until) continue;
     auto* over = Window(WindowAt(s.p1));
-    if (over && ThreadOf(*over) == thread) crossed.push_back(s.p1);
+    const bool isOver = over && ThreadOf(*over) == thread;
+    if (isOver || wasOver) crossed.push_back(s.p1);
+    wasOver = isOver;
   }
   if (crossed.empty()) return;
   Micros t = until + kReplayDelay;

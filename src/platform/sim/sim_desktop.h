@@ -384,7 +384,8 @@ class SimDesktop {
   void Hang(Hwnd window, Micros at, Micros duration);
   // As Wine does when a thread that hung wakes: it works through the pointer input it was
   // sent meanwhile, and the pointer is reported, for a few milliseconds, at each place it
-  // was moved to over the thread's windows during the hang, then where it really is. Call
+  // was moved to over the thread's windows during the hang, and where it went each time it
+  // left them (over another program), then where it really is. Call
   // once the moves of the timeline are scheduled.
   void ReplayMovesOnWake(Hwnd window, Micros from, Micros until);
   static constexpr Micros kReplayDelay = 10 * 1000, kReplayStep = 5 * 1000;

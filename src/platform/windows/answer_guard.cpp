@@ -228,12 +228,14 @@ void AnswerGuard::Unanswered(std::uint32_t thread, Hwnd window, bool byAccess) {
   }
 }
 
-bool AnswerGuard::PointConfirmed(Hwnd window, Point screen) {
+bool AnswerGuard::PointConfirmed(Point screen) {
   const bool repeated = lastPoint_ && *lastPoint_ == screen;
   lastPoint_ = screen;
   if (justWoken_.empty()) return true;
-  const std::uint32_t thread = window != 0 ? backend_.windows.GetWindowThreadId(window) : 0;
-  const bool confirmed = repeated || !justWoken_.count(thread);
+  // The places the woken thread heard of include where the pointer went each time it left
+  // its windows, over any program: every point is confirmed meanwhile, whoever's window
+  // lies there.
+  const bool confirmed = repeated;
   for (auto it = justWoken_.begin(); it != justWoken_.end();) {
     it = --it->second <= 0 ? justWoken_.erase(it) : std::next(it);
   }

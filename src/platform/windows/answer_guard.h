@@ -55,12 +55,12 @@ class AnswerGuard {
   // visited costs its program only a short question (its text's length), which also finds a
   // thread that has stopped answering as quickly as any message does.
   bool TextAnswerLied(Hwnd window);
-  // Whether the pointer position an identification reads may be used for the window under
-  // it. A thread that wakes works through the input it was sent while it hung, and the
-  // system may then report the pointer at the places it crossed back then (Wine does): for
-  // the next kConfirmReadings identifications a point over a window of a thread that has
-  // just woken is used only when the identification before saw the same point.
-  bool PointConfirmed(Hwnd window, Point screen);
+  // Whether the pointer position an identification reads may be used. A thread that wakes
+  // works through the input it was sent while it hung, and the system may then report the
+  // pointer at the places it crossed back then, over its windows and wherever it went when
+  // it left them (Wine does): for the next kConfirmReadings identifications after a thread
+  // woke, a point is used only when the identification before saw the same point.
+  bool PointConfirmed(Point screen);
   static constexpr int kConfirmReadings = 4;
   // At the start of an identification: looks at the probes of the silent threads; those
   // that answered are asked again and what they were lent is released.

@@ -44,7 +44,7 @@ ObjectDescription WindowsReading::DescribeAt(Point screen) {
   const Hwnd window = windows().WindowFromPoint(screen);
   // A point not yet confirmed (see AnswerGuard::PointConfirmed) may be one the pointer left
   // long ago: no window lies there for this identification, so nothing is said for it.
-  pointConfirmed_ = guard_.PointConfirmed(window, screen);
+  pointConfirmed_ = guard_.PointConfirmed(screen);
   if (!pointConfirmed_) return ObjectDescription{};
   std::string className;
   if (auto name = windows().GetClassName(window, kClassNameChars)) className = *name;
